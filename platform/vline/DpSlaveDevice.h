@@ -35,7 +35,8 @@ public:
 
     // One data-exchange cycle: the master's output bytes in, the slave's input bytes out.
     // outputs.size() == outputLength(), inputs.size() == inputLength().
-    virtual void exchange(std::span<const std::uint8_t> outputs, std::span<std::uint8_t> inputs) = 0;
+    virtual void exchange(std::span<const std::uint8_t> outputs,
+                          std::span<std::uint8_t> inputs) = 0;
 
     // The master switched to CLEAR: outputs are in their safe state (all zero) from now on.
     virtual void masterCleared() = 0;

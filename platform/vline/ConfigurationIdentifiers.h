@@ -1,0 +1,18 @@
+#pragma once
+
+#include "LineTypes.h"
+#include "Parsed.h"
+
+#include <cstdint>
+#include <span>
+
+namespace vline {
+
+// Reads the cyclic data lengths out of DP configuration identifier bytes, in the compact form
+// (one byte per module) and the special form (length bytes and manufacturer bytes follow).
+class ConfigurationIdentifiers {
+public:
+    static Parsed<IoLengths> lengths(std::span<const std::uint8_t> configuration);
+};
+
+} // namespace vline
