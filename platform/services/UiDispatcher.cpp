@@ -1,0 +1,119 @@
+#include "UiDispatcher.h"
+
+#include "UiHandOver.h"
+#include "WorkerThread.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+// The operations travel in a queue of our own; the Qt event only says "drain the queue". So the
+// hand-over is ordered by our own lock, and one event serves a burst of operations.
+struct PendingOperations {
+    std::mutex mutex;
+    std::deque<std::function<void()>> queue;
+    bool drainScheduled = false;
+};
+
+PendingOperations& Pending() {
+    static PendingOperations pending;
+    return pending;
+}
+
+void ScheduleDrain() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        return;
+    }
+    PendingOperations& pending = Pending();
+    {
+        std::lock_guard lock(pending.mutex);
+        if (pending.drainScheduled || pending.queue.empty()) {
+            return;
+        }
+        pending.drainScheduled = true;
+    }
+    QMetaObject::invokeMethod(app, &UiDispatcher::runPending, Qt::QueuedConnection);
+}
+
+void Enqueue(std::function<void()> operation) {
+    {
+        std::lock_guard lock(Pending().mutex);
+        Pending().queue.push_back(std::move(operation));
+    }
+    ScheduleDrain();
+}
+
+} // namespace
+
+bool UiDispatcher::onUiThread() {
+    if (const QCoreApplication* app = QCoreApplication::instance()) {
+        return QThread::currentThread() == app->thread();
+    }
+    return gettid() == getpid();
+}
+
+void UiDispatcher::post(std::function<void()> operation) {
+    if (!QCoreApplication::instance()) {
+        operation();
+        return;
+    }
+    Enqueue(std::move(operation));
+}
+
+bool UiDispatcher::runAndWait(std::function<void()> operation, const WorkerThread* caller) {
+    if (!QCoreApplication::instance() || onUiThread()) {
+        operation();
+        return true;
+    }
+    auto handOver = std::make_shared<UiHandOver>(std::move(operation));
+    if (caller && !caller->beginHandOver(handOver)) {
+        return false;
+    }
+    Enqueue([handOver] { handOver->execute(); });
+    if (caller) {
+        caller->handOverQueued();
+    }
+    const UiHandOver::Outcome outcome = handOver->wait();
+    if (caller) {
+        caller->endHandOver();
+    }
+    if (std::exception_ptr error = handOver->error()) {
+        std::rethrow_exception(error);
+    }
+    return outcome == UiHandOver::Outcome::Done;
+}
+
+void UiDispatcher::runPending() {
+    PendingOperations& pending = Pending();
+    for (;;) {
+        std::function<void()> operation;
+        {
+            std::lock_guard lock(pending.mutex);
+            if (pending.queue.empty()) {
+                pending.drainScheduled = false;
+                return;
+            }
+            operation = std::move(pending.queue.front());
+            pending.queue.pop_front();
+        }
+        try {
+            operation();
+        } catch (...) {
+            // The rest of the queue still needs a drain once the exception display is done.
+            {
+                std::lock_guard lock(pending.mutex);
+                pending.drainScheduled = false;
+            }
+            ScheduleDrain();
+            throw;
+        }
+    }
+}

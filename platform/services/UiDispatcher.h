@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+class WorkerThread;
+
+// Hands work from worker threads to the user-interface thread (the thread of the
+// QCoreApplication). Operations run there in the order they were handed over.
+//
+// Without a QCoreApplication (plain unit tests, command-line tools) there is no event loop to
+// hand work to: post() and runAndWait() run the operation at once on the calling thread, and
+// onUiThread() is true for the process's main thread only.
+class UiDispatcher {
+public:
+    static bool onUiThread();
+
+    // Queues the operation for the user-interface thread and returns at once.
+    static void post(std::function<void()> operation);
+
+    // Runs the operation on the user-interface thread and waits until it has run; on that
+    // thread it runs inline. Once the calling worker (caller, may be null) has been asked to
+    // terminate, the hand-over gives up: the result is false and the operation never runs. An
+    // operation already running is waited for, so it must not itself wait for the caller to end.
+    // An exception thrown by the operation is raised again in the calling thread.
+    static bool runAndWait(std::function<void()> operation, const WorkerThread* caller);
+
+    // User-interface thread: runs every operation queued so far (the event loop does this on its
+    // own; a user-interface thread that waits for a worker calls it so the worker's hand-overs
+    // still run).
+    static void runPending();
+};

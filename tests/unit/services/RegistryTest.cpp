@@ -1,0 +1,107 @@
+#include "Registry.h"
+#include "RegistryError.h"
+
+#include <QDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Each test works in a key of its own, so runs and parallel tests do not meet.
+class RegistryTest : public testing::Test {
+protected:
+    RegistryTest()
+        : key(QStringLiteral("ServicesTest %1").arg(QUuid::createUuid().toString(QUuid::Id128))) {}
+    ~RegistryTest() override { Registry().deleteKey(key); }
+
+    const QString key;
+};
+
+TEST_F(RegistryTest, TestsUseTheBuildsConfigurationFolderOnly) {
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    ASSERT_FALSE(configHome.isEmpty()) << "the test must run with XDG_CONFIG_HOME set";
+    const QString location = Registry().storageLocation();
+    EXPECT_TRUE(location.startsWith(QDir(QString::fromLocal8Bit(configHome)).absolutePath() + "/"))
+        << location.toStdString();
+    EXPECT_TRUE(location.endsWith("Feldrun Electric AG/Trelvik.conf")) << location.toStdString();
+}
+
+TEST_F(RegistryTest, OpensOnlyExistingKeysUnlessAskedToCreate) {
+    Registry registry;
+    EXPECT_FALSE(registry.keyExists(key));
+    EXPECT_FALSE(registry.openKey(key, false));
+    EXPECT_TRUE(registry.currentKey().isEmpty());
+    ASSERT_TRUE(registry.openKey(key, true));
+    registry.writeInteger("Left", 10);
+    ASSERT_TRUE(registry.flush());
+
+    Registry later;
+    EXPECT_TRUE(later.keyExists(key));
+    EXPECT_TRUE(later.openKey(key, false));
+    EXPECT_EQ(later.readInteger("Left"), 10);
+}
+
+TEST_F(RegistryTest, KeepsIntegersAndStringsWithBlanksInTheirNames) {
+    {
+        Registry registry;
+        ASSERT_TRUE(registry.openKey(key, true));
+        registry.writeInteger("Language", 0);
+        registry.writeInteger("Baudrate", -1);
+        registry.writeString("Edit 7", QString::fromUtf8("Gr\xC3\xB6\xC3\x9F"
+                                                         "e = 7; x/y"));
+        registry.writeString("Anfang", "-3000");
+        registry.writeString("Empty", "");
+    }
+    Registry registry;
+    ASSERT_TRUE(registry.openKey(key, false));
+    EXPECT_TRUE(registry.valueExists("Edit 7"));
+    EXPECT_FALSE(registry.valueExists("Edit 8"));
+    EXPECT_EQ(registry.readInteger("Language"), 0);
+    EXPECT_EQ(registry.readInteger("Baudrate"), -1);
+    EXPECT_EQ(registry.readString("Edit 7"), QString::fromUtf8("Gr\xC3\xB6\xC3\x9F"
+                                                               "e = 7; x/y"));
+    EXPECT_EQ(registry.readString("Anfang"), "-3000");
+    EXPECT_EQ(registry.readInteger("Anfang"), -3000);
+    EXPECT_TRUE(registry.valueExists("Empty"));
+    EXPECT_EQ(registry.readString("Empty"), "");
+}
+
+TEST_F(RegistryTest, ReadingAMissingOrWrongValueThrowsNamingKeyAndValue) {
+    Registry registry;
+    ASSERT_TRUE(registry.openKey(key, true));
+    registry.writeString("Text", "abc");
+    const auto message = [&](const auto& read) -> std::string {
+        try {
+            read();
+        } catch (const RegistryError& error) {
+            return error.what();
+        }
+        return "no error";
+    };
+    for (const std::string& text : {message([&] { registry.readInteger("Baudrate"); }),
+                                    message([&] { registry.readString("Baudrate"); })}) {
+        EXPECT_NE(text.find("\"Baudrate\""), std::string::npos) << text;
+        EXPECT_NE(text.find(key.toStdString()), std::string::npos) << text;
+    }
+    EXPECT_NE(message([&] { registry.readInteger("Text"); }).find("\"Text\""), std::string::npos);
+}
+
+TEST_F(RegistryTest, DeletesAKeyWithItsValues) {
+    Registry registry;
+    ASSERT_TRUE(registry.openKey(key + "\\Inner", true));
+    registry.writeInteger("Row 3", 5);
+    ASSERT_TRUE(registry.openKey(key, true));
+    registry.writeInteger("Row 4", 6);
+    EXPECT_TRUE(registry.keyExists(key + "/Inner"));
+
+    EXPECT_TRUE(registry.deleteKey(key));
+    EXPECT_FALSE(registry.keyExists(key));
+    EXPECT_FALSE(registry.keyExists(key + "\\Inner"));
+    EXPECT_FALSE(registry.valueExists("Row 4"));
+    EXPECT_FALSE(registry.deleteKey(key));
+    ASSERT_TRUE(registry.flush());
+    EXPECT_FALSE(Registry().keyExists(key));
+}
+
+} // namespace
