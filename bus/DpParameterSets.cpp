@@ -1,0 +1,82 @@
+#include "DpParameterSets.h"
+
+#include <cstring>
+
+namespace {
+
+template <std::size_t N>
+void PutWord(std::array<std::uint8_t, N>& set, std::size_t offset, std::uint16_t value) {
+    set[offset] = static_cast<std::uint8_t>(value >> 8);
+    set[offset + 1] = static_cast<std::uint8_t>(value & 0xFF);
+}
+
+struct MasterTiming {
+    std::uint16_t slotTime;
+    std::uint16_t minStationDelay;
+    std::uint16_t maxStationDelay;
+    const char* name;
+};
+
+MasterTiming TimingOf(InterfaceFamily family) {
+    if (family == InterfaceFamily::Softing) {
+        return {300, 15, 150, "Softing dp master"};
+    }
+    return {0x0FFF, 22, 60, "ifak system demo master"};
+}
+
+constexpr std::size_t kMasterNameOffset = 34;
+constexpr std::size_t kMasterNameLength = 32;
+
+} // namespace
+
+BusParameterSet MakeBusParameterSet(InterfaceFamily family, int baudRateCode) {
+    const MasterTiming timing = TimingOf(family);
+    BusParameterSet set{};
+    PutWord(set, 0, kBusParameterSetLength);
+    set[2] = 1; // FDL address of the master
+    set[3] = static_cast<std::uint8_t>(baudRateCode);
+    PutWord(set, 4, timing.slotTime);
+    PutWord(set, 6, timing.minStationDelay);
+    PutWord(set, 8, timing.maxStationDelay);
+    set[10] = 0;  // TQUI
+    set[11] = 55; // TSET
+    PutWord(set, 12, 0);
+    PutWord(set, 14, 1000);                  // target rotation time
+    set[16] = 1;                             // gap update factor
+    set[17] = 126;                           // highest station address
+    set[18] = 1;                             // max retry limit
+    set[19] = 0;                             // Bp_Flag
+    PutWord(set, 20, 500);                   // Min_Slave_Interval
+    PutWord(set, 22, 0xFFFF);                // Poll_Timeout
+    PutWord(set, 24, 300);                   // Data_Control_Time
+    PutWord(set, 32, 2 + kMasterNameLength); // Master_User_Data_Len
+    std::memcpy(set.data() + kMasterNameOffset, timing.name, std::strlen(timing.name));
+    return set;
+}
+
+SlaveParameterSet MakeSlaveParameterSet(InterfaceFamily family, TelegramType configurationType,
+                                        TelegramType addressTableType) {
+    SlaveParameterSet set{};
+    PutWord(set, 0, kSlaveParameterSetLength);
+    set[2] = 0x80;       // Sl_Flag: active
+    set[3] = 0;          // Slave_Type
+    PutWord(set, 16, 9); // Prm_Data_Len: length field and seven standard bytes
+    set[18] = 0x00;      // Station_Status
+    set[19] = 0x00;      // WD_Fact_1
+    set[20] = 0x00;      // WD_Fact_2
+    set[21] = 0x0B;      // min_TSDR
+    PutWord(set, 22, kDriveIdentNumber);
+    set[24] = 0x00;      // Group_Ident
+    PutWord(set, 25, 4); // Cfg_Data_Len: length field and two identifiers
+    set[27] = 0xF3;      // 4 words in and out, consistent: the parameter channel
+    set[28] = configurationType == TelegramType::PPO2 ? 0xF5 : 0xF1;
+    PutWord(set, 29, 6); // Add_Tab_Len
+    const bool ppo2 = addressTableType == TelegramType::PPO2;
+    if (family == InterfaceFamily::Softing) {
+        set[32] = ppo2 ? 32 : 18;
+    } else {
+        set[32] = static_cast<std::uint8_t>(TelegramByteCount(addressTableType));
+    }
+    PutWord(set, 35, 2); // Slave_User_Data_Len
+    return set;
+}

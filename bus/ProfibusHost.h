@@ -1,0 +1,41 @@
+#pragma once
+
+#include "PPO2.h"
+
+#include <QString>
+#include <cstdint>
+
+class CriticalSection;
+class CyclicThreadLink;
+class DialogService;
+class StatusSink;
+
+// What the bus facade takes from the main window: its status bar, the cyclic thread with its bus
+// lock, the "Mastertelegramm" choice, the address field, the PKW error display and the shared
+// last received telegram. The main window implements it; tests use a fake.
+class ProfibusHost {
+public:
+    virtual ~ProfibusHost() = default;
+
+    // Null when the window has no status bar.
+    virtual StatusSink* statusBar() = 0;
+    // Null while the cyclic thread has not been created.
+    virtual CyclicThreadLink* cyclicThread() = 0;
+    // The cyclic thread's critical section; asked only when cyclicThread() is not null.
+    virtual CriticalSection* busLock() = 0;
+
+    // Item index of RadioGroup1: 0 "PPO1", 1 "PPO2".
+    virtual int telegramSelection() const = 0;
+    // The text of SlaveID_ED.
+    virtual QString slaveAddressText() const = 0;
+
+    // The PKW error display; receives every error answer (response identifier 7).
+    virtual void showParameterError(const PPO2& answer) = 0;
+    // The record every successful transaction copies its answer into.
+    virtual PPO2& lastReceivedTelegram() = 0;
+
+    virtual DialogService& dialogs() = 0;
+    // 0 English, 1 German.
+    virtual std::uint8_t uiLanguage() const = 0;
+    virtual bool mainWindowVisible() const = 0;
+};

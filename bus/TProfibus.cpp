@@ -1,0 +1,165 @@
+#include "TProfibus.h"
+
+#include "CriticalSection.h"
+#include "ProfibusHost.h"
+#include "Registry.h"
+#include "RegistryError.h"
+#include "SlaveAddressError.h"
+#include "TProfiSofting.h"
+#include "TProfiifak.h"
+
+namespace {
+
+TelegramType TypeOf(std::uint8_t flag) {
+    return flag == 0 ? TelegramType::PPO1 : TelegramType::PPO2;
+}
+
+int ReadBaudRateCode() {
+    Registry registry;
+    if (!registry.openKey(QStringLiteral("Divers"), false)) {
+        throw RegistryError("The registry key \"Divers\" with the value \"Baudrate\" is missing");
+    }
+    return registry.readInteger(QStringLiteral("Baudrate"));
+}
+
+int ParseSlaveAddress(const QString& text) {
+    bool ok = false;
+    const int address = text.trimmed().toInt(&ok, 10);
+    if (!ok) {
+        throw SlaveAddressError("'" + text.toStdString() + "' is not a valid integer value");
+    }
+    return address;
+}
+
+} // namespace
+
+TProfibus::TProfibus(int family, ProfibusHost& host) : family_(family), host_(host) {
+    setBaudRateCode(ReadBaudRateCode());
+    if (StatusSink* statusBar = host.statusBar()) {
+        setStatusBar(statusBar);
+    }
+    if (CyclicThreadLink* thread = host.cyclicThread()) {
+        setBusLock(host.busLock());
+        setCyclicThread(thread);
+    }
+    parameterErrorHandler_ = [&host](const PPO2& answer) { host.showParameterError(answer); };
+
+    if (family_ == kFamilyIfak) {
+        adapter_ = std::make_unique<TProfiifak>();
+    } else if (family_ == kFamilySofting) {
+        adapter_ = std::make_unique<TProfiSofting>();
+    }
+    if (adapter_) {
+        adapter_->setTelegramType(TypeOf(telegramType_));
+        adapter_->setSlaveAddress(slaveAddress_);
+        adapter_->setBaudRateCode(baudRateCode_);
+        TransactionLinks& links = adapter_->links();
+        links.statusBar = statusBar_;
+        links.busLock = busLock_;
+        links.cyclicThread = cyclicThread_;
+        links.parameterErrorHandler = parameterErrorHandler_;
+        links.dialogs = &host.dialogs();
+        links.uiLanguage = [&host] { return host.uiLanguage(); };
+        links.mainWindowVisible = [&host] { return host.mainWindowVisible(); };
+    }
+
+    SetTelegramType(host.telegramSelection() == 0 ? 0 : 1);
+    setSlaveAddress(ParseSlaveAddress(host.slaveAddressText()));
+}
+
+TProfibus::~TProfibus() = default;
+
+int TProfibus::OpenInterface() {
+    return adapter_ ? adapter_->OpenInterface() : noAdapterResult();
+}
+
+int TProfibus::OpenSlave(int slaveAddress) {
+    return adapter_ ? adapter_->OpenSlave(slaveAddress) : noAdapterResult();
+}
+
+int TProfibus::ReadIdentNumber(int slaveAddress) {
+    return adapter_ ? adapter_->ReadIdentNumber(slaveAddress) : noAdapterResult();
+}
+
+int TProfibus::CloseInterface() {
+    if (!adapter_) {
+        return noAdapterResult();
+    }
+    return adapter_->CloseInterface() == 0 ? 0 : 1;
+}
+
+void TProfibus::ScanBus(ScanGrid& grid) {
+    if (adapter_) {
+        adapter_->ScanBus(grid);
+    }
+}
+
+void TProfibus::ReadInput(PPO2& record) {
+    if (adapter_) {
+        adapter_->ReceiveInput(record);
+    }
+}
+
+int TProfibus::WriteParameter(const PPO2& request, int code) {
+    if (!adapter_) {
+        return noAdapterResult();
+    }
+    handSetPointsToAdapter();
+    return adapter_->WriteParameter(request, code, host_.lastReceivedTelegram());
+}
+
+int TProfibus::ReadParameter(const PPO2& request, int code, bool quiet) {
+    if (!adapter_) {
+        return noAdapterResult();
+    }
+    handSetPointsToAdapter();
+    return adapter_->ReadParameter(request, code, quiet, host_.lastReceivedTelegram());
+}
+
+void TProfibus::SetTelegramType(std::uint8_t type) {
+    telegramType_ = type;
+    if (adapter_) {
+        adapter_->setTelegramType(TypeOf(type));
+    }
+}
+
+void TProfibus::setSlaveAddress(int address) {
+    slaveAddress_ = address;
+    if (adapter_) {
+        adapter_->setSlaveAddress(address);
+    }
+}
+
+void TProfibus::setBaudRateCode(int code) {
+    baudRateCode_ = code;
+    if (adapter_) {
+        adapter_->setBaudRateCode(code);
+    }
+}
+
+void TProfibus::setStatusBar(StatusSink* statusBar) {
+    statusBar_ = statusBar;
+    if (adapter_) {
+        adapter_->links().statusBar = statusBar;
+    }
+}
+
+void TProfibus::setBusLock(CriticalSection* busLock) {
+    busLock_ = busLock;
+    if (adapter_) {
+        adapter_->links().busLock = busLock;
+    }
+}
+
+void TProfibus::setCyclicThread(CyclicThreadLink* cyclicThread) {
+    cyclicThread_ = cyclicThread;
+    if (adapter_) {
+        adapter_->links().cyclicThread = cyclicThread;
+    }
+}
+
+void TProfibus::handSetPointsToAdapter() {
+    // A transaction of another thread may be reading the adapter's set-points right now.
+    CriticalSectionLock lock(busLock_);
+    adapter_->setSetPoints({targetPosition_, speedSetPoint_, currentLimit_});
+}
