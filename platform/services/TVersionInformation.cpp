@@ -12,7 +12,7 @@ constexpr qint64 kMaximumBlockSize = 64 * 1024;
 } // namespace
 
 TVersionInformation::TVersionInformation(const QString& fileName) {
-    const QString path = QFileInfo(fileName).isFile() ? fileName : QStringLiteral("/proc/self/exe");
+    const QString path = QFileInfo::exists(fileName) ? fileName : QStringLiteral("/proc/self/exe");
     const auto block =
         ReadElfSection(path, QByteArrayLiteral(TRELVIK_VERSION_SECTION), kMaximumBlockSize);
     const QByteArray header =

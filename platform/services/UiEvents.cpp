@@ -1,5 +1,7 @@
 #include "UiEvents.h"
 
+#include "UiDispatcher.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -7,7 +9,7 @@
 #include <thread>
 
 void ProcessPendingEvents() {
-    if (QCoreApplication::instance()) {
+    if (QCoreApplication::instance() && UiDispatcher::onUiThread()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }
