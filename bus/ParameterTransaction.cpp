@@ -13,26 +13,6 @@
 
 namespace {
 
-// The bus lock, or nothing when the adapter has none yet.
-class BusLockGuard {
-public:
-    explicit BusLockGuard(CriticalSection* lock) : lock_(lock) {
-        if (lock_) {
-            lock_->acquire();
-        }
-    }
-    ~BusLockGuard() {
-        if (lock_) {
-            lock_->release();
-        }
-    }
-    BusLockGuard(const BusLockGuard&) = delete;
-    BusLockGuard& operator=(const BusLockGuard&) = delete;
-
-private:
-    CriticalSection* lock_;
-};
-
 // User-interface effects of a transaction run on the user-interface thread; a worker thread
 // hands them over without waiting, since it may hold the bus lock.
 void OnUiThread(std::function<void()> effect) {
@@ -70,7 +50,7 @@ int ParameterTransaction::run(TransactionKind kind, const PPO2& request, int cod
                               PPO2& lastReceived) {
     PPO2 local;
     {
-        BusLockGuard lock(links_.busLock);
+        CriticalSectionLock lock(links_.busLock);
         local = request;
         if (settings_.telegramType == TelegramType::PPO2) {
             const auto target = static_cast<std::uint32_t>(settings_.setPoints.targetPosition);
@@ -98,7 +78,7 @@ int ParameterTransaction::run(TransactionKind kind, const PPO2& request, int cod
         return *outcome.endedEarly;
     }
     if (links_.cyclicThread) {
-        BusLockGuard lock(links_.busLock);
+        CriticalSectionLock lock(links_.busLock);
         links_.cyclicThread->traceQueues().pushReceived(outcome.answer);
     }
     if (outcome.attempts >= settings_.timing.attemptLimit && code != 0) {
@@ -113,7 +93,7 @@ int ParameterTransaction::run(TransactionKind kind, const PPO2& request, int cod
                      quiet);
     }
     {
-        BusLockGuard lock(links_.busLock);
+        CriticalSectionLock lock(links_.busLock);
         lastReceived = outcome.answer;
     }
     return bus_.LastResult();
@@ -132,7 +112,7 @@ ParameterTransaction::Outcome ParameterTransaction::exchangeUntilAnswered(Transa
     Outcome outcome;
     outcome.answer.PKE = kNotYetAnswered;
 
-    BusLockGuard lock(links_.busLock);
+    CriticalSectionLock lock(links_.busLock);
     if (auto ended = FirstSendEnds(settings_.family, kind, bus_.SendOutput(bytes))) {
         outcome.endedEarly = ended;
         return outcome;
