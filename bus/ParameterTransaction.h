@@ -6,6 +6,7 @@
 #include "SendFailureRules.h"
 #include "TransactionTiming.h"
 
+#include <QString>
 #include <cstdint>
 #include <functional>
 
