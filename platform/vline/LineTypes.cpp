@@ -2,6 +2,18 @@
 
 namespace vline {
 
+std::optional<MasterMode> masterModeFromCode(std::uint8_t code) {
+    switch (code) {
+    case static_cast<std::uint8_t>(MasterMode::Offline):
+    case static_cast<std::uint8_t>(MasterMode::Stop):
+    case static_cast<std::uint8_t>(MasterMode::Clear):
+    case static_cast<std::uint8_t>(MasterMode::Operate):
+        return static_cast<MasterMode>(code);
+    default:
+        return std::nullopt;
+    }
+}
+
 std::string_view describe(LineResult result) {
     switch (result) {
     case LineResult::Ok:

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace vline {
@@ -20,6 +21,9 @@ enum class MasterMode : std::uint8_t {
     Clear = 0x80,
     Operate = 0xC0,
 };
+
+// The mode a master-mode byte names; none for any other byte.
+std::optional<MasterMode> masterModeFromCode(std::uint8_t code);
 
 // Station kinds as the FDL status of a live-list entry codes them.
 enum class StationKind : std::uint8_t {

@@ -164,6 +164,16 @@ TEST_F(LineFixture, ModesDecideWhatTheSlaveReceives) {
     EXPECT_EQ(line.setMode(MasterMode::Offline), LineResult::Ok);
     EXPECT_TRUE(line.liveList().empty());
 
+    struct ModeCode {
+        std::uint8_t code;
+        std::optional<MasterMode> mode;
+    };
+    for (const ModeCode m : {ModeCode{0x00, MasterMode::Offline}, ModeCode{0x40, MasterMode::Stop},
+                             ModeCode{0x80, MasterMode::Clear}, ModeCode{0xC0, MasterMode::Operate},
+                             ModeCode{0x41, std::nullopt}, ModeCode{0xFF, std::nullopt}}) {
+        EXPECT_EQ(masterModeFromCode(m.code), m.mode) << int(m.code);
+    }
+
     VirtualLine fresh(TimingMode::Fast);
     EXPECT_EQ(fresh.setMode(MasterMode::Operate), LineResult::NoBusParameters);
 }
