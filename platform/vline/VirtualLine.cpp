@@ -46,7 +46,7 @@ VirtualLine::~VirtualLine() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    wakeThread_.notify_all();
+    threadStop_.notify_all();
     if (thread_.joinable()) {
         thread_.join();
     }
@@ -575,7 +575,7 @@ void VirtualLine::runRealTime() {
     Clock::time_point lastWake = due;
     while (!stopping_) {
         const Clock::time_point wakeAt = std::max(due, lastWake + kMinimumWakeInterval);
-        if (wakeThread_.wait_until(lock, wakeAt, [this] { return stopping_; })) {
+        if (threadStop_.wait_until(lock, wakeAt, [this] { return stopping_; })) {
             break;
         }
         const Clock::time_point now = Clock::now();

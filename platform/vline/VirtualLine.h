@@ -149,7 +149,7 @@ private:
     const TimingMode timing_;
     mutable std::mutex mutex_;
     std::condition_variable cycleCompleted_;
-    std::condition_variable wakeThread_;
+    std::condition_variable threadStop_;
 
     std::optional<BusParameters> bus_;
     MasterMode mode_ = MasterMode::Offline;
