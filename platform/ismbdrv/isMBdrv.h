@@ -23,6 +23,10 @@
  *     the master is not in the token ring), then address/status pairs from byte 2 on; status 0x00
  *     passive station, 0x30 active station in the ring, 0x10 active station not ready.
  *   - every other command: byte 0 only.
+ * A command the card refuses (DPEM_WriteCommand returns an error) gets no report.
+ *
+ * This card does not start a slave again by itself once it dropped out of data exchange: the
+ * master diagnosis says so and the program restarts the master.
  */
 
 #ifdef __cplusplus
@@ -54,13 +58,17 @@ enum {
     ISMB_OK = 0,
     ISMB_GENERIC_ERROR = 1,
     ISMB_CALLED_TWICE = 2,
-    ISMB_OPEN_FAILED = 3,     /* the device is not a DP master channel */
-    ISMB_NOT_OPEN = 5,        /* InitDll has not opened the device */
-    ISMB_BUSY_INTERFACE = 10, /* another program part holds the card */
-    ISMB_SLAVE_NOT_FOUND = 14,
-    ISMB_BAD_LENGTH = 19,     /* a block or buffer length that does not fit */
-    ISMB_NO_REPORT = 7,       /* DPEM_GetReport: no report yet, poll again */
-    ISMB_NORESULT = 21        /* the card did not answer in time */
+    ISMB_OPEN_FAILED = 3,      /* the device is not a DP master channel */
+    ISMB_FDL_LOAD_FAILED = 4,  /* the master has no bus parameters yet */
+    ISMB_NOT_OPEN = 5,         /* InitDll has not opened the device */
+    ISMB_BUSY_INTERFACE = 10,  /* another program part holds the card */
+    ISMB_SLAVE_NOT_OPEN = 13,  /* no slave parameter set is loaded for that station */
+    ISMB_SLAVE_NOT_FOUND = 14, /* no station answers at that address */
+    ISMB_ILLEGAL_CONFIG = 15,  /* a bus or slave parameter set the master cannot use */
+    ISMB_BAD_LENGTH = 19,      /* a block or buffer length that does not fit */
+    ISMB_NO_REPORT = 7,        /* DPEM_GetReport: no report yet, poll again */
+    ISMB_NORESULT = 21         /* the card did not answer in time (the program gives up
+                                  waiting for a report or for the master after 5 s) */
 };
 
 /* Opens the devices whose bit is set in deviceMask. deviceRecords holds ISMB_DEVICE_COUNT
@@ -81,8 +89,8 @@ int DPEM_WriteCommand(int device, int channel, const unsigned char* block, int b
 int DPEM_GetReport(int device, int channel, unsigned char* report, int reportSize);
 
 /* Writes length bytes of output data for the slave at offset in its output image. */
-int DPEM_WriteOutputData(int device, int channel, const unsigned char* data, int offset,
-                         int length, int slaveAddress);
+int DPEM_WriteOutputData(int device, int channel, const unsigned char* data, int offset, int length,
+                         int slaveAddress);
 
 /* Reads length bytes of the slave's input image into buffer (bufferSize bytes). Waits for the
  * next bus cycle so that a polling reader sees every cycle once. */

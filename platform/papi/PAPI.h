@@ -26,10 +26,17 @@
  *                            input length, byte 11 output length
  *   - PAPI_LAYER_FMB / 0x1A  live list. Confirmation data: byte 1 the number n of stations,
  *                            addresses from byte 2 (every second byte), their statuses from
- *                            byte 259 (every second byte): 0 passive station, 3 active station
- *                            in the ring, 2 active station not ready
+ *                            byte 259 (every second byte): 0 passive station, 1 active station
+ *                            not ready, 2 active station ready for the ring, 3 active station
+ *                            in the ring. Result PAPI_RESULT_NEGATIVE while the master is not
+ *                            in the token ring.
+ * A request the card cannot take (unknown service, wrong length) is refused by
+ * profi_snd_req_res and gets no confirmation; a request the master cannot carry out is
+ * confirmed with a negative result.
  * Process data live in data area PAPI_AREA_DP_IMAGE at the offsets the I/O offsets confirmation
- * gives.
+ * gives. This card starts a slave that dropped out of data exchange again by itself.
+ *
+ * The program gives up waiting for a confirmation after 5 s with the result 21.
  */
 
 #ifdef __cplusplus
@@ -66,14 +73,13 @@ enum {
     PAPI_BUSY_INTERFACE = 10,  /* another program part holds the card */
     PAPI_BAD_LENGTH = 19,      /* a length that does not fit */
     PAPI_UNKNOWN_SERVICE = 30, /* layer or service not understood */
-    PAPI_QUEUE_FULL = 31       /* too many confirmations not yet fetched */
+    PAPI_QUEUE_FULL = 31,      /* too many confirmations not yet fetched */
+    PAPI_NOT_CONFIGURED = 32,  /* no slave is configured at that place of the image */
+    PAPI_NO_DATA_EXCHANGE = 33 /* profi_get_data: the slave is not in data exchange */
 };
 
 /* Negative results in a confirmation's result field. */
-enum {
-    PAPI_RESULT_NEGATIVE = -1,
-    PAPI_RESULT_NO_ANSWER = -2
-};
+enum { PAPI_RESULT_NEGATIVE = -1, PAPI_RESULT_NO_ANSWER = -2 };
 
 int profi_init(unsigned short board, unsigned short channel, unsigned short options);
 int profi_end(void);
