@@ -38,9 +38,7 @@ public:
             int result = ISMB_OK;
             if (device != 0 || record[12] != ISMB_CHANNEL_TYPE_DP_MASTER) {
                 result = ISMB_OPEN_FAILED; // the card has one channel: the DP master
-            } else if (handle_ != 0) {
-                result = ISMB_CALLED_TWICE;
-            } else if ((handle_ = line().acquire("isMBdrv")) == 0) {
+            } else if (handle_ != 0 || (handle_ = line().acquire("isMBdrv")) == 0) {
                 result = ISMB_BUSY_INTERFACE;
             } else {
                 // This card leaves restarting lost slaves to the program (master restart).

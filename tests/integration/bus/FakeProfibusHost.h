@@ -1,0 +1,46 @@
+#pragma once
+
+#include "CriticalSection.h"
+#include "ProfibusHost.h"
+#include "ScriptedDialogService.h"
+#include "StatusSink.h"
+#include "TraceQueues.h"
+
+#include "CyclicThreadLink.h"
+
+#include <QStringList>
+#include <vector>
+
+// The main window as the facade sees it: a status bar, a cyclic thread with its bus lock, the
+// telegram choice and the address field, the PKW error display and the last received telegram.
+class FakeProfibusHost : public ProfibusHost, public StatusSink, public CyclicThreadLink {
+public:
+    int selection = 1;
+    QString addressText = QStringLiteral("4");
+    bool withCyclicThread = true;
+    ScriptedDialogService dialogService;
+    CriticalSection lock;
+    TraceQueues queues;
+    PPO2 lastReceived;
+    std::vector<PPO2> parameterErrors;
+    QStringList statusTexts;
+    QStringList quietTexts;
+    int resumes = 0;
+
+    StatusSink* statusBar() override { return this; }
+    CyclicThreadLink* cyclicThread() override { return withCyclicThread ? this : nullptr; }
+    CriticalSection* busLock() override { return &lock; }
+    int telegramSelection() const override { return selection; }
+    QString slaveAddressText() const override { return addressText; }
+    void showParameterError(const PPO2& answer) override { parameterErrors.push_back(answer); }
+    PPO2& lastReceivedTelegram() override { return lastReceived; }
+    DialogService& dialogs() override { return dialogService; }
+    std::uint8_t uiLanguage() const override { return 0; }
+    bool mainWindowVisible() const override { return true; }
+
+    void setStatusText(const QString& text) override { statusTexts << text; }
+
+    void resumeIfSuspended() override { ++resumes; }
+    void setQuietStatusText(const QString& text) override { quietTexts << text; }
+    TraceQueues& traceQueues() override { return queues; }
+};
