@@ -1,0 +1,44 @@
+#pragma once
+
+#include "WorkerThread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+// The block-table transfer thread. It only dispatches: by its mode it has the user-interface
+// thread run a transfer or a status display, and waits for it. The main window creates it once,
+// suspended, and ends it at close.
+class TRefTabThread : public WorkerThread {
+public:
+    static constexpr std::int32_t kReadTable = 0;
+    static constexpr std::int32_t kWriteTable = 1;
+    static constexpr std::int32_t kFinished = 9999;
+    static constexpr std::int32_t kStopped = 999;
+
+    // Runs on the user-interface thread with the mode to act on.
+    using Dispatch = std::function<void(std::int32_t mode)>;
+
+    // Created suspended, priority lowest, mode "stopped".
+    TRefTabThread();
+    ~TRefTabThread() override;
+
+    void setDispatch(Dispatch dispatch);
+
+    std::int32_t stopFlag() const { return stopFlag_.load(); }
+    void setStopFlag(std::int32_t value) { stopFlag_.store(value); }
+    std::int32_t mode() const { return mode_.load(); }
+    void setMode(std::int32_t value) { mode_.store(value); }
+    std::int32_t doneFlag() const { return doneFlag_.load(); }
+    void setDoneFlag(std::int32_t value) { doneFlag_.store(value); }
+
+protected:
+    void run() override;
+
+private:
+    std::atomic<std::int32_t> stopFlag_ = 0;
+    std::atomic<std::int32_t> mode_ = kStopped;
+    std::atomic<std::int32_t> doneFlag_ = 0;
+    // Set before the first resume, read only by the thread afterwards.
+    Dispatch dispatch_;
+};

@@ -1,0 +1,285 @@
+#include "TTimerThread.h"
+
+#include "LookupText.h"
+#include "StatusWordBits.h"
+#include "TProfibus.h"
+#include "UiDispatcher.h"
+#include "UiEvents.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Pixels of the position bar: its left end and its length.
+constexpr std::int64_t kBarLeft = 25;
+constexpr std::int64_t kBarLength = 327;
+constexpr int kIdlePauseMs = 100;
+// Mode 0 (before the main window chooses one) waits instead of spinning.
+constexpr int kNoWorkPauseMs = 10;
+constexpr int kRestSliceMs = 10;
+
+constexpr int kTemperatureParameter = 47;
+constexpr int kPositionParameter = 40;
+constexpr int kFaultNumberParameter = 952;
+constexpr int kFaultMemoryParameter = 947;
+constexpr int kWarningParameter = 953;
+
+bool IsDescribedFault(std::int32_t code) {
+    return std::find(kDescribedFaultCodes.begin(), kDescribedFaultCodes.end(), code) !=
+           kDescribedFaultCodes.end();
+}
+
+} // namespace
+
+TTimerThread::TTimerThread(Host& host) : host_(host) {
+    setPriority(Priority::Lower);
+}
+
+TTimerThread::~TTimerThread() {
+    // The body uses this object's members: it must have ended before they go. A parked body
+    // wakes on the terminate request; one that never started is not started for it.
+    terminate();
+    waitFor();
+}
+
+QString TTimerThread::statusBarText() const {
+    std::lock_guard lock(statusTextMutex_);
+    return statusBarText_;
+}
+
+void TTimerThread::setScale(std::int32_t start, std::int32_t end) {
+    scaleStart_.store(start);
+    scaleEnd_.store(end);
+}
+
+void TTimerThread::resumeIfSuspended() {
+    if (isSuspended()) {
+        resume();
+    }
+}
+
+void TTimerThread::setQuietStatusText(const QString& text) {
+    std::lock_guard lock(statusTextMutex_);
+    statusBarText_ = text;
+}
+
+std::int32_t TTimerThread::MarkerLeft(std::int32_t position, std::int32_t scaleStart,
+                                      std::int32_t scaleEnd) {
+    // Wide arithmetic: positions far outside the scale must not overflow the product.
+    const std::int64_t left = (static_cast<std::int64_t>(position) - scaleStart) * kBarLength /
+                                  (static_cast<std::int64_t>(scaleEnd) - scaleStart) +
+                              kBarLeft;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        left, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+QString TTimerThread::HexWord(std::int16_t word) {
+    const auto extended = static_cast<std::uint32_t>(static_cast<std::int32_t>(word));
+    return QString::number(extended, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
+
+void TTimerThread::run() {
+    while (checkSuspend()) {
+        switch (mode_.load()) {
+        case kIdleMode:
+            setPriority(Priority::Idle);
+            handToUi(&Host::DrainTraceQueues);
+            restUnlessTerminated(kIdlePauseMs);
+            break;
+        case kMonitoringMode:
+            runMonitoringPass();
+            break;
+        default:
+            restUnlessTerminated(kNoWorkPauseMs);
+            break;
+        }
+    }
+}
+
+bool TTimerThread::runMonitoringPass() {
+    setPriority(Priority::Normal);
+    if (terminated()) {
+        return false;
+    }
+    readTemperature();
+    if (!handToUi(&Host::ShowCyclicValues) || terminated()) {
+        return false;
+    }
+    readPosition();
+    if (telegramType_.load() == 1) {
+        takeSpeedAndCurrent();
+    }
+    readFaults();
+    if (terminated()) {
+        return false;
+    }
+    readWarnings();
+    if (terminated()) {
+        return false;
+    }
+    takeControlWord();
+    takeStatusWord();
+    takeBlock();
+    return handToUi(&Host::ShowCyclicValues) && !terminated();
+}
+
+std::int32_t TTimerThread::readValue(int code) {
+    CriticalSectionLock lock(busLock_);
+    if (TProfibus* facade = host_.facade()) {
+        facade->ReadParameter(host_.outgoingTelegram(), code, true);
+    }
+    return host_.lastReceivedTelegram().value();
+}
+
+QString TTimerThread::text(const char* key) const {
+    return LookupText(host_.uiLanguage(), QString::fromLatin1(key));
+}
+
+bool TTimerThread::handToUi(void (Host::*operation)()) {
+    return UiDispatcher::runAndWait([this, operation] { (host_.*operation)(); }, this);
+}
+
+void TTimerThread::restUnlessTerminated(int milliseconds) {
+    for (int rested = 0; rested < milliseconds && !terminated(); rested += kRestSliceMs) {
+        SleepMilliseconds(std::min(kRestSliceMs, milliseconds - rested));
+    }
+}
+
+void TTimerThread::readTemperature() {
+    CriticalSectionLock lock(busLock_);
+    host_.outgoingTelegram().IND = 1;
+    values_.temperatureText = QString::number(readValue(kTemperatureParameter));
+}
+
+void TTimerThread::readPosition() {
+    const std::int32_t position = readValue(kPositionParameter);
+    actualPosition_.store(position);
+    const std::int32_t start = scaleStart_.load();
+    const std::int32_t end = scaleEnd_.load();
+    if (end != start) {
+        values_.markerPosition = MarkerLeft(position, start, end);
+    }
+    values_.actualPositionText = text("Istpos_Lab") + QLatin1Char(' ') + QString::number(position);
+    values_.secondActualPositionText = values_.actualPositionText;
+}
+
+void TTimerThread::takeSpeedAndCurrent() {
+    std::int16_t speedWord = 0;
+    std::int16_t current = 0;
+    {
+        CriticalSectionLock lock(busLock_);
+        speedWord = host_.lastReceivedTelegram().PZD4;
+        current = host_.lastReceivedTelegram().PZD5;
+    }
+    // 16384 is 100 % of the reference speed; the percentage is shown truncated.
+    const auto percent = static_cast<std::int32_t>(std::trunc(speedWord * 0.00006103515625 * 100));
+    values_.speedText =
+        text("Istgesch_Lab") + QLatin1Char(' ') + QString::number(percent) + QLatin1Char('%');
+    values_.currentText =
+        text("Iststrom_Lab") + QLatin1Char(' ') + QString::number(current) + QStringLiteral("mA");
+}
+
+void TTimerThread::readFaults() {
+    std::uint16_t statusWord = 0;
+    {
+        CriticalSectionLock lock(busLock_);
+        statusWord = static_cast<std::uint16_t>(host_.lastReceivedTelegram().PZD1);
+    }
+    if ((statusWord & status_word::kFault) == 0) {
+        values_.faultColour = DisplayColour::Lime;
+        values_.faultTitleText = text("keinFehler");
+        values_.faultNumberText = QStringLiteral("-");
+        values_.faultDescriptionText = QStringLiteral("-");
+        return;
+    }
+    std::int32_t code = 0;
+    {
+        CriticalSectionLock lock(busLock_);
+        const std::int32_t faultNumber = readValue(kFaultNumberParameter);
+        // The subindex of the fault memory is the number of the newest fault.
+        host_.outgoingTelegram().IND = static_cast<std::int16_t>(faultNumber & 0xFFFF);
+        code = readValue(kFaultMemoryParameter);
+    }
+    if (terminated()) {
+        return;
+    }
+    values_.faultColour = DisplayColour::Red;
+    values_.faultTitleText = text("Fehler");
+    values_.faultNumberText = QString::number(code);
+    if (IsDescribedFault(code)) {
+        values_.faultDescriptionText =
+            LookupText(host_.uiLanguage(), QStringLiteral("Fehler-") + QString::number(code));
+    }
+}
+
+void TTimerThread::readWarnings() {
+    std::uint16_t warnings = 0;
+    {
+        CriticalSectionLock lock(busLock_);
+        readValue(kWarningParameter);
+        warnings = static_cast<std::uint16_t>(host_.lastReceivedTelegram().PWE2);
+    }
+    QString bits;
+    QString list;
+    for (int bit = 15; bit >= 0; --bit) {
+        const bool set = (warnings >> bit) & 1u;
+        bits += set ? QLatin1Char('1') : QLatin1Char('0');
+        if (set) {
+            list += (list.isEmpty() ? QStringLiteral("Bit") : QStringLiteral(", Bit")) +
+                    QString::number(bit);
+        }
+    }
+    values_.warningBitsText = bits;
+    values_.warningListText = list;
+}
+
+void TTimerThread::takeControlWord() {
+    CriticalSectionLock lock(busLock_);
+    values_.controlWordText = text("show_STW") + HexWord(host_.outgoingTelegram().PZD1);
+}
+
+void TTimerThread::takeStatusWord() {
+    CriticalSectionLock lock(busLock_);
+    const PPO2& received = host_.lastReceivedTelegram();
+    if (received.PKE == 0) {
+        return; // no parameter answer has arrived yet
+    }
+    const auto statusWord = static_cast<std::uint16_t>(received.PZD1);
+    const QString digits = HexWord(received.PZD1);
+    values_.statusWordText = text("show_ZSW") + digits;
+    values_.statusWordHexText = QStringLiteral("ZSW: 0x") + digits;
+
+    struct Meaning {
+        std::uint16_t mask;
+        DisplayColour colour;
+        const char* key;
+    };
+    static constexpr Meaning kMeanings[] = {
+        {status_word::kSwitchingOnInhibited, DisplayColour::Maroon, "EINSCHALTSPERRE"},
+        {status_word::kTraversingJobActive, DisplayColour::Blue, "FAHRAUFTRAG AKTIV"},
+        {status_word::kFault, DisplayColour::Red, "STOERUNG"},
+        {status_word::kReadyToSwitchOn, DisplayColour::Lime, "EINSCHALTBEREIT"},
+    };
+    values_.statusColour = DisplayColour::WindowText;
+    values_.statusMeaningText =
+        host_.uiLanguage() == 1 ? QStringLiteral("Bedeutung:") : QStringLiteral("Description:");
+    for (const Meaning& meaning : kMeanings) {
+        if (statusWord & meaning.mask) {
+            values_.statusColour = meaning.colour;
+            values_.statusMeaningText = text(meaning.key);
+            break;
+        }
+    }
+    values_.targetReachedText =
+        (statusWord & status_word::kTargetReached) ? text("Ziel_reached") : QString();
+}
+
+void TTimerThread::takeBlock() {
+    CriticalSectionLock lock(busLock_);
+    const PPO2& received = host_.lastReceivedTelegram();
+    const std::int16_t hzsw = telegramType_.load() == 1 ? received.PZD6 : received.PZD2;
+    values_.hzswText = QStringLiteral("HZSW 0x") + HexWord(hzsw);
+    values_.blockText = text("AktualBlock_Lab") + QLatin1Char(' ') + QString::number(hzsw >> 8);
+}
