@@ -1,0 +1,257 @@
+#include "DriveHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace vdrive::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr std::uint16_t TargetReached = 0x0400;
+constexpr std::uint16_t TraversingActive = 0x2000;
+constexpr std::uint16_t Fault = 0x0008;
+
+class MotionTest : public testing::Test {
+protected:
+    double position() { return bus.drive().status().position; }
+
+    TempFolder folder;
+    DriveHarness bus{folder.storePath()};
+};
+
+// Block 4 ramps of 50000 units/s^2 and half the reference speed of 10000 units/s: 0.1 s up,
+// 0.9 s at 5000 units/s, 0.1 s down.
+TEST_F(MotionTest, TaskToTheTargetParameterFollowsItsTrapezoid) {
+    bus.writeDouble(39, 5000);
+    bus.writeWord(41, 8192);
+    bus.enable();
+    bus.toggleStart();
+    auto a = bus.cycle();
+    EXPECT_EQ(a.zsw() & (TraversingActive | TargetReached), TraversingActive);
+
+    // The current at a quarter of the speed while accelerating and while braking differs by the
+    // torque of the ramps: 2 * J * a / km with the motor's inertia and torque constant.
+    double accelerating = 0;
+    double braking = 0;
+    const auto quarterSpeed = [&](double& current) {
+        return [&current](const DriveHarness::Answer& x) {
+            if (std::abs(static_cast<std::int16_t>(x.words[7]) - 4096) < 50) {
+                current = static_cast<std::int16_t>(x.words[8]);
+            }
+        };
+    };
+    bus.run(milliseconds(100), quarterSpeed(accelerating));
+    a = bus.run(milliseconds(400));
+    EXPECT_NEAR(static_cast<std::int16_t>(a.words[7]), 8192, 20) << "speed, 16384 = 100 %";
+    EXPECT_GT(static_cast<std::int16_t>(a.words[8]), 0);
+    a = bus.run(milliseconds(500));
+    EXPECT_EQ(a.zsw() & TraversingActive, TraversingActive) << "1.0 s: still on its way";
+    bus.run(milliseconds(100), quarterSpeed(braking));
+    const double ramps = 2.0 * 0.00002 * 50000 * (46917.8 / 1000 / 16384) * 2 * 3.14159265 / 0.06;
+    EXPECT_NEAR(accelerating - braking, ramps * 1000, 40);
+    a = bus.run(milliseconds(50));
+    EXPECT_EQ(a.zsw() & (TraversingActive | TargetReached), TargetReached) << "1.15 s: arrived";
+    EXPECT_EQ(static_cast<std::int32_t>((a.words[5] << 16) | a.words[6]), 5000);
+    EXPECT_EQ(bus.read(40).value(), 5000);
+    EXPECT_EQ(static_cast<std::int16_t>(bus.cycle().words[7]), 0);
+}
+
+TEST_F(MotionTest, EveryChangeOfBit6StartsTheNextTask) {
+    bus.writeWord(41, 16384);
+    bus.enable();
+    for (const std::int32_t target : {2000, -1000, 1500}) {
+        bus.writeDouble(39, target);
+        bus.toggleStart();
+        ASSERT_TRUE(bus.runUntil(
+            [](const auto& x) {
+                return (x.zsw() & TargetReached) != 0 && (x.zsw() & TraversingActive) == 0;
+            },
+            milliseconds(2000)))
+            << target;
+        EXPECT_EQ(bus.read(40).value(), target);
+    }
+}
+
+struct ProgramCase {
+    int telegram;
+};
+
+class BlockProgramTest : public testing::TestWithParam<int> {};
+
+// Block 5 opens a loop at block 6; blocks 6 and 7 move +1000 and -400; the marker in block 8
+// runs them three times; block 9 goes to 5000 and stops; block 10 never runs.
+TEST_P(BlockProgramTest, RunsALoopAndStopsAfterTheMarkedBlock) {
+    TempFolder folder;
+    DriveHarness bus(folder.storePath(), GetParam());
+    bus.writeBlock(5, {0, 0, 0, 0, 0, 0, 0});
+    bus.writeBlock(6, {1000, 20, 2, 10000, 100000, 100000, 6000});
+    bus.writeBlock(7, {-400, 20, 2, 10000, 100000, 100000, 6000});
+    bus.writeBlock(8, {0, -3, 0, 0, 0, 0, 0});
+    bus.writeBlock(9, {5000, 1, 0x21, 10000, 100000, 100000, 6000});
+    bus.writeBlock(10, {9999, 1, 1, 10000, 100000, 100000, 6000});
+    bus.enable();
+    bus.selectBlock(5);
+    bus.toggleStart();
+
+    // The blocks shown in HZSW and the positions where the axis came to rest.
+    std::vector<int> blocks;
+    std::vector<double> rests;
+    double previous = 0;
+    bool finished = false;
+    for (int i = 0; i < 10000 && !finished; ++i) {
+        const auto a = bus.cycle();
+        const int block = a.hzsw(GetParam()) >> 8;
+        if (blocks.empty() || blocks.back() != block) {
+            blocks.push_back(block);
+        }
+        const double now = bus.drive().status().position;
+        if (now == previous && (rests.empty() || rests.back() != now)) {
+            rests.push_back(now);
+        }
+        previous = now;
+        finished = (a.zsw() & TraversingActive) == 0;
+    }
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(blocks, (std::vector<int>{5, 6, 7, 6, 7, 6, 7, 9}));
+    EXPECT_EQ(rests, (std::vector<double>{1000, 600, 1600, 1200, 2200, 1800, 5000}));
+    bus.run(milliseconds(5));
+    const auto a = bus.cycle();
+    EXPECT_EQ(a.zsw() & TargetReached, TargetReached);
+    EXPECT_EQ(a.hzsw(GetParam()) >> 8, 9);
+    EXPECT_EQ(bus.drive().status().position, 5000);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothTelegrams, BlockProgramTest, testing::Values(1, 2),
+                         [](const auto& info) { return "PPO" + std::to_string(info.param); });
+
+TEST_F(MotionTest, IntermediateStopHoldsAndBit5Resumes) {
+    bus.writeDouble(39, 20000);
+    bus.enable();
+    bus.toggleStart();
+    bus.run(milliseconds(500));
+    bus.setControlWord(bus.controlWord() & ~0x0020);
+    auto a = bus.run(milliseconds(300));
+    const double held = position();
+    a = bus.run(milliseconds(200));
+    EXPECT_EQ(position(), held);
+    EXPECT_EQ(a.zsw() & TraversingActive, TraversingActive);
+    EXPECT_EQ(a.hzsw(2) & 0x0002, 0x0002);
+    bus.setControlWord(bus.controlWord() | 0x0020);
+    EXPECT_TRUE(bus.runUntil([](const auto& x) { return (x.zsw() & TargetReached) != 0; },
+                             milliseconds(10000)));
+    EXPECT_EQ(position(), 20000);
+}
+
+TEST_F(MotionTest, ClearingBit4RejectsTheTask) {
+    bus.writeDouble(39, 20000);
+    bus.enable();
+    bus.toggleStart();
+    bus.run(milliseconds(500));
+    bus.setControlWord(bus.controlWord() & ~0x0010);
+    const auto a = bus.run(milliseconds(300));
+    EXPECT_EQ(a.zsw() & (TraversingActive | TargetReached), 0);
+    EXPECT_EQ(bus.drive().status().speed, 0.0);
+    EXPECT_LT(position(), 20000);
+}
+
+TEST_F(MotionTest, JogBitsMoveWithBlocks2And1) {
+    bus.enable();
+    bus.setControlWord(0x443F | 0x0100);
+    auto a = bus.run(milliseconds(500));
+    EXPECT_NEAR(static_cast<std::int16_t>(a.words[7]), 16384 * 2000 / 10000, 5) << "block 2 speed";
+    EXPECT_EQ(a.hzsw(2) & 0x0004, 0x0004);
+    bus.setControlWord(0x443F);
+    bus.run(milliseconds(200));
+    const double afterPlus = position();
+    EXPECT_GT(afterPlus, 800);
+    EXPECT_EQ(bus.drive().status().speed, 0.0);
+    bus.setControlWord(0x443F | 0x0200);
+    bus.run(milliseconds(500));
+    bus.setControlWord(0x443F);
+    bus.run(milliseconds(200));
+    EXPECT_LT(position(), afterPlus - 800);
+}
+
+TEST_F(MotionTest, MovingBeyondASoftwareLimitEndsInAFault) {
+    bus.writeDouble(6, -1000);
+    bus.writeDouble(7, 3000);
+    bus.writeDouble(39, 5000);
+    bus.writeWord(41, 16384);
+    bus.enable();
+    bus.toggleStart();
+    ASSERT_TRUE(
+        bus.runUntil([](const auto& x) { return (x.zsw() & Fault) != 0; }, milliseconds(3000)));
+    EXPECT_EQ(bus.readElement(947, bus.read(952).pwe2()).pwe2(), 4);
+    bus.run(milliseconds(500));
+    EXPECT_GT(position(), 3000);
+    EXPECT_LT(position(), 3200);
+
+    bus.setControlWord(0x44BF);
+    bus.cycle();
+    bus.setControlWord(0x443E);
+    bus.cycle();
+    bus.enable();
+    bus.writeDouble(39, 0);
+    bus.toggleStart();
+    EXPECT_TRUE(bus.runUntil([](const auto& x) { return (x.zsw() & TargetReached) != 0; },
+                             milliseconds(3000)))
+        << "moving back inside is allowed";
+}
+
+TEST_F(MotionTest, ExternalSetPointsComeFromTheProcessData) {
+    bus.writeWord(700, 2);
+    bus.writeDouble(39, 99999); // not used in this mode
+    bus.enable();
+    auto& out = bus.outputs();
+    out[5] = 0;
+    out[6] = 3000;
+    out[7] = 16384;
+    out[8] = 6000;
+    bus.toggleStart();
+    const auto a = bus.run(milliseconds(250));
+    EXPECT_NEAR(static_cast<std::int16_t>(a.words[7]), 16384, 20);
+    EXPECT_TRUE(bus.runUntil([](const auto& x) { return (x.zsw() & TargetReached) != 0; },
+                             milliseconds(1000)));
+    EXPECT_EQ(position(), 3000);
+}
+
+TEST_F(MotionTest, WithoutCurrentTheAxisCannotFollowAndFaults) {
+    bus.writeBlock(5, {20000, 1, 0x21, 10000, 100000, 100000, 0});
+    bus.enable();
+    bus.selectBlock(5);
+    bus.toggleStart();
+    ASSERT_TRUE(
+        bus.runUntil([](const auto& x) { return (x.zsw() & Fault) != 0; }, milliseconds(3000)));
+    EXPECT_EQ(bus.drive().status().activeFaults, 2);
+    EXPECT_EQ(position(), 0);
+}
+
+TEST_F(MotionTest, ReferencingSetsTheReferencePoint) {
+    bus.writeElementDouble(33, 5, 777);
+    bus.enable();
+    EXPECT_EQ(bus.cycle().zsw() & 0x0800, 0);
+    bus.setControlWord(0x443F | 0x0800);
+    EXPECT_EQ(bus.cycle().zsw() & 0x0800, 0x0800);
+    EXPECT_EQ(bus.read(40).value(), 777);
+    bus.unlock();
+    bus.writeDouble(40, 100);
+    EXPECT_EQ(bus.writeMotor(653, 16).pke(), 0x212C);
+    EXPECT_EQ(bus.read(40).value(), 777);
+}
+
+TEST_F(MotionTest, SpeedControlFollowsTheSpeedSetPoint) {
+    bus.writeWord(700, 1);
+    bus.enable();
+    bus.outputs()[7] = 4096; // 25 %
+    auto a = bus.run(milliseconds(300));
+    EXPECT_NEAR(static_cast<std::int16_t>(a.words[7]), 4096, 10);
+    bus.outputs()[7] = static_cast<std::uint16_t>(-8192);
+    a = bus.run(milliseconds(500));
+    EXPECT_NEAR(static_cast<std::int16_t>(a.words[7]), -8192, 10);
+}
+
+} // namespace
+} // namespace vdrive::test
