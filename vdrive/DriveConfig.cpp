@@ -1,6 +1,6 @@
 #include "DriveConfig.h"
 
-#include "services/DriveCodes.h"
+#include "DriveCodes.h"
 
 #include <cstdlib>
 #include <iostream>

@@ -99,12 +99,11 @@ std::optional<std::int32_t> wordValue(const PkwWords& request, const ValueInfo& 
 ParameterChannel::ParameterChannel(ParameterServer& server, int answerDelayCycles)
     : m_server(server), m_answerDelay(answerDelayCycles < 0 ? 0 : answerDelayCycles) {}
 
-void ParameterChannel::reset() {
-    m_seen.reset();
-    m_pending = false;
-    m_remaining = 0;
-    m_answer = {};
-    m_standing.reset();
+void ParameterChannel::newDataExchange() {
+    if (m_pending) {
+        m_seen.reset();
+        m_pending = false;
+    }
 }
 
 PkwWords ParameterChannel::cycle(const PkwWords& request) {

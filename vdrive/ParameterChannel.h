@@ -27,7 +27,11 @@ public:
     ParameterChannel(ParameterServer& server, int answerDelayCycles);
 
     PkwWords cycle(const PkwWords& request);
-    void reset(); // a new data exchange: no request seen, answer all zero
+    // A new data exchange (after a restart or a new configuration). A request still waiting is
+    // taken as new when the master repeats it. An executed request that the master still
+    // repeats is answered but not executed again, so a reset command standing in the master's
+    // telegram does not restart the drive over and over.
+    void newDataExchange();
 
 private:
     struct Standing {

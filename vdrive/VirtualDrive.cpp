@@ -125,7 +125,7 @@ bool VirtualDrive::acceptConfiguration(std::span<const std::uint8_t> configurati
         return false;
     }
     m_telegram = telegram;
-    m_channel.reset();
+    m_channel.newDataExchange();
     return true;
 }
 
@@ -487,7 +487,7 @@ void VirtualDrive::restart() {
     const double position = m_axis.position();
     m_machine.restart();
     m_faults.reset();
-    m_channel.reset();
+    m_channel.newDataExchange();
     m_telegram = 0;
     m_inDataExchange = false;
     m_unlocked = false;

@@ -9,7 +9,7 @@
 #include "ParameterChannel.h"
 #include "ParameterValues.h"
 
-#include "vline/DpSlaveDevice.h"
+#include "DpSlaveDevice.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "DriveHarness.h"
 
-#include "services/DriveCodes.h"
+#include "DriveCodes.h"
 
 #include <gtest/gtest.h>
 
