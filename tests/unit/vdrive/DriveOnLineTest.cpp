@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -171,7 +172,7 @@ TEST(EmbeddedLineTest, CarriesTheDriveAtTheConfiguredAddress) {
     line.runCycles(2);
     EXPECT_TRUE(line.isInDataExchange(5));
     EXPECT_EQ(EmbeddedLine::drive()->parameter(213), 5);
-    EmbeddedLine::rebuild(vline::LineConfig{}); // the default line for whatever runs next
+    EXPECT_EQ(EmbeddedLine::config().driveAddress, 5);
 }
 
 // The line keeps its own time in a thread, at the pace of 1.5 MBaud.
@@ -211,6 +212,38 @@ TEST(RealTimeLineTest, RunsATraversingTask) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(took, 0.35);
     EXPECT_EQ(drive->status().position, 1000);
+}
+
+// Tests and tools read the drive from their own thread while the line's thread runs it.
+TEST(RealTimeLineTest, DriveMayBeWatchedFromAnotherThread) {
+    TempFolder folder;
+    vline::VirtualLine line(vline::TimingMode::RealTime);
+    auto drive = std::make_shared<VirtualDrive>(DriveHarness::config(folder.storePath()));
+    ASSERT_EQ(line.attach(kDrive, drive), vline::LineResult::Ok);
+    ASSERT_EQ(line.loadBusParameters(test_sets::busParameters(9)), vline::LineResult::Ok);
+    ASSERT_EQ(line.loadSlaveParameters(kDrive, test_sets::driveParameters(true)),
+              vline::LineResult::Ok);
+    ASSERT_EQ(line.setMode(vline::MasterMode::Operate), vline::LineResult::Ok);
+
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        while (!done) {
+            const DriveStatus status = drive->status();
+            EXPECT_LE(status.position, 2000.0);
+            EXPECT_TRUE(drive->parameter(40).has_value());
+        }
+    });
+    Bytes inputs(20);
+    for (const std::uint16_t stw : {0x0000, 0x443F, 0x447F}) {
+        line.writeOutputs(kDrive, telegram(20, {0x3027, 0, 0, 2000, stw}));
+        line.readFreshInputs(kDrive, inputs, std::chrono::milliseconds(100));
+        line.readFreshInputs(kDrive, inputs, std::chrono::milliseconds(100));
+    }
+    drive->injectFault(fault::EncoderFault);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    done = true;
+    watcher.join();
+    EXPECT_EQ(drive->status().activeFaults, fault::EncoderFault);
 }
 
 } // namespace
