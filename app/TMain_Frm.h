@@ -1,12 +1,148 @@
 #pragma once
 
+#include "BusSession.h"
+#include "DpErrorNames.h"
+#include "MotorParameterTable.h"
+#include "ProfibusHost.h"
+#include "StatusSink.h"
+#include "TTimerThread.h"
+#include "TView.h"
+#include "TraceSink.h"
+
 #include <QMainWindow>
 
-// The program's main window. It composes the connection strip, the tabs and the status bar and
-// owns the bus objects while a connection is open.
-class TMain_Frm : public QMainWindow {
+#include <atomic>
+#include <memory>
+
+class BlockTableTab;
+class ConnectionStrip;
+class ControlStates;
+class ControlValueStore;
+class CyclicValuesDisplay;
+class DialogService;
+class EnduranceTab;
+class MainMenu;
+class MotorParameterTab;
+class ParameterTab;
+class PositionTab;
+class QStatusBar;
+class QTabWidget;
+class StartupProgress;
+class TEinst_Frm;
+class TInfo_Frm;
+class TMyDocument;
+class WindowTexts;
+
+// The program's main window and the composition root of its parts: the connection strip, the
+// five tabs, the status bar and the menu. It owns the bus objects (through BusSession), is the
+// document's main view, the facade's host and the cyclic thread's host.
+class TMain_Frm : public QMainWindow,
+                  public TView,
+                  public ProfibusHost,
+                  public StatusSink,
+                  public TTimerThread::Host {
     Q_OBJECT
 
 public:
-    explicit TMain_Frm(QWidget* parent = nullptr);
+    static constexpr int kTabCount = 5;
+
+    // Throws when the flag glyph of the stored language is missing. progress may be null (no
+    // splash window).
+    TMain_Frm(TMyDocument& document, DialogService& dialogs, WindowTexts& texts,
+              StartupProgress* progress, QWidget* parent = nullptr);
+    ~TMain_Frm() override;
+
+    // The windows the main window opens; they are created after it.
+    void setCompanions(TEinst_Frm* settings, TInfo_Frm* about, QWidget* traceWindow);
+    void setTraceSink(TraceSink* sink);
+    // True when the user ended the program at the first-start gate.
+    bool programEndRequested() const { return programEndRequested_; }
+
+    void SaveControlValues();
+    void RestoreControlValues();
+    void Init_BtnClick();
+    void DeInit_BtnClick();
+
+    // TView
+    void DocumentChanged(TDocument& document) override;
+
+    // ProfibusHost
+    StatusSink* statusBar() override { return this; }
+    CyclicThreadLink* cyclicThread() override { return session_.cyclicThread.get(); }
+    CriticalSection* busLock() override { return session_.busLock(); }
+    int telegramSelection() const override;
+    QString slaveAddressText() const override;
+    void showParameterError(const PPO2& answer) override;
+    PPO2& lastReceivedTelegram() override { return session_.lastReceived; }
+    DialogService& dialogs() override { return dialogs_; }
+    std::uint8_t uiLanguage() const override { return session_.uiLanguage.load(); }
+    bool mainWindowVisible() const override { return visible_.load(); }
+
+    // StatusSink
+    void setStatusText(const QString& text) override;
+
+    // TTimerThread::Host
+    TProfibus* facade() override { return session_.facade.get(); }
+    PPO2& outgoingTelegram() override { return session_.outgoing; }
+    void ShowCyclicValues() override;
+    void DrainTraceQueues() override;
+
+    BusSession& session() { return session_; }
+    const MotorParameterTable& motorParameters() const { return motorParameters_; }
+    const DpErrorNames& dpErrorNames() const { return dpErrorNames_; }
+    CyclicValuesDisplay& cyclicDisplay() { return *cyclicDisplay_; }
+
+    ConnectionStrip* strip;
+    QTabWidget* PageControl1;
+    PositionTab* TabSheet1;
+    ParameterTab* TabSheet2;
+    BlockTableTab* TabSheet3;
+    EnduranceTab* TabSheet4;
+    MotorParameterTab* TabSheet5;
+    QStatusBar* StatusBar1;
+    MainMenu* menu;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildForm();
+    void connectHandlers();
+    void selectLanguageAtStart();
+    void setAxisCaptions();
+    void retranslate();
+    void FirstShow();
+    void closeRequest();
+    void writeSettings();
+    void RadioGroup1Click();
+    void Interface_RGBClick();
+    void PageControl1Change(int index);
+    void reportProgress(const char* text);
+    void establishConnection(int address);
+    void endFacade();
+
+    TMyDocument& document_;
+    DialogService& dialogs_;
+    WindowTexts& texts_;
+    StartupProgress* progress_;
+    BusSession session_;
+    MotorParameterTable motorParameters_;
+    DpErrorNames dpErrorNames_;
+    std::unique_ptr<ControlStates> controlStates_;
+    std::unique_ptr<ControlValueStore> controlValues_;
+    CyclicValuesDisplay* cyclicDisplay_ = nullptr;
+    DroppingTraceSink droppingTrace_;
+    TraceSink* trace_ = &droppingTrace_;
+    TEinst_Frm* settingsWindow_ = nullptr;
+    TInfo_Frm* aboutWindow_ = nullptr;
+    QWidget* traceWindow_ = nullptr;
+    std::atomic<bool> visible_ = false;
+    bool firstShowDone_ = false;
+    bool programEndRequested_ = false;
+    bool closed_ = false;
 };

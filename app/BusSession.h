@@ -1,0 +1,31 @@
+#pragma once
+
+#include "PPO2.h"
+#include "TProfibus.h"
+#include "TRefTabThread.h"
+#include "TTimerThread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class CriticalSection;
+
+// What the main window and its tabs share about the drive: the outgoing and the last received
+// telegram, the facade and the two worker threads, the UI language and the access flag. The
+// telegrams are touched only under the bus lock once a cyclic thread exists.
+class BusSession {
+public:
+    PPO2 outgoing;
+    PPO2 lastReceived;
+    std::unique_ptr<TProfibus> facade;
+    std::unique_ptr<TTimerThread> cyclicThread;
+    std::unique_ptr<TRefTabThread> blockTableThread;
+    // 0 English, 1 German, other values give the fallback texts. Read by the worker threads.
+    std::atomic<std::uint8_t> uiLanguage = 1;
+    // 0 = locked; 1 once the service password was entered.
+    std::int32_t accessFlag = 0;
+
+    // The cyclic thread's bus lock; null while no cyclic thread exists (nothing to lock against).
+    CriticalSection* busLock() { return cyclicThread ? &cyclicThread->busLock() : nullptr; }
+};

@@ -1,0 +1,63 @@
+#include "ConnectionStrip.h"
+
+#include "FormHelpers.h"
+#include "TRadioGroup.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+ConnectionStrip::ConnectionStrip(QWidget* parent) : QWidget(parent) {
+    Init_Btn = NamedControl<QPushButton>(this, "Init_Btn", QStringLiteral("Init"));
+    DeInit_Btn = NamedControl<QToolButton>(this, "DeInit_Btn");
+    DeInit_Btn->setText(QStringLiteral("DeInit"));
+    Auto_CB = NamedControl<QCheckBox>(this, "Auto_CB", QStringLiteral("AutoInit"));
+    Label31 = NamedControl<QLabel>(this, "Label31");
+    IDNum_ED = NamedControl<QLineEdit>(this, "IDNum_ED", QStringLiteral("0793"));
+    SlaveID_Lab = NamedControl<QLabel>(this, "SlaveID_Lab");
+    SlaveID_ED = NamedControl<QLineEdit>(this, "SlaveID_ED", QStringLiteral("3"));
+    RadioGroup1 =
+        NamedControl<TRadioGroup>(this, "RadioGroup1", QString(),
+                                  QStringList{QStringLiteral("PPO1"), QStringLiteral("PPO2")});
+    RadioGroup1->setItemIndex(1);
+    Interface_RGB =
+        NamedControl<TRadioGroup>(this, "Interface_RGB", QString(),
+                                  QStringList{QStringLiteral("ifak"), QStringLiteral("softing ")});
+    SlvFnd_Lab = NamedControl<QLabel>(this, "SlvFnd_Lab");
+    Lan_Btn = NamedControl<QToolButton>(this, "Lan_Btn");
+    Lan_Btn->setIconSize(QSize(32, 20));
+
+    IDNum_ED->setMaximumWidth(60);
+    SlaveID_ED->setMaximumWidth(60);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(Label31, 0, 0);
+    fields->addWidget(IDNum_ED, 0, 1);
+    fields->addWidget(SlaveID_Lab, 1, 0);
+    fields->addWidget(SlaveID_ED, 1, 1);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(Init_Btn);
+    layout->addWidget(DeInit_Btn);
+    layout->addWidget(Auto_CB);
+    layout->addLayout(fields);
+    layout->addWidget(RadioGroup1);
+    layout->addWidget(Interface_RGB);
+    layout->addWidget(SlvFnd_Lab, 1);
+    layout->addWidget(Lan_Btn);
+    retranslate();
+}
+
+void ConnectionStrip::retranslate() {
+    Init_Btn->setToolTip(MainText("Kommunikation öffnen"));
+    DeInit_Btn->setToolTip(MainText("Kommunikation schliessen"));
+    Label31->setText(MainText("ID Nummer"));
+    SlaveID_Lab->setText(MainText("Knotennummer"));
+    RadioGroup1->setTitle(MainText("Mastertelegramm"));
+    Interface_RGB->setTitle(MainText("Interface"));
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class TRadioGroup;
+
+// The strip at the top of the main window: open and close the communication, the automatic way,
+// the expected identification number, the slave address, the master telegram, the interface
+// family, the found-slave text and the language button.
+class ConnectionStrip : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ConnectionStrip(QWidget* parent = nullptr);
+
+    void retranslate();
+
+    QPushButton* Init_Btn;
+    QToolButton* DeInit_Btn;
+    QCheckBox* Auto_CB;
+    QLabel* Label31;
+    QLineEdit* IDNum_ED;
+    QLabel* SlaveID_Lab;
+    QLineEdit* SlaveID_ED;
+    TRadioGroup* RadioGroup1;
+    TRadioGroup* Interface_RGB;
+    QLabel* SlvFnd_Lab;
+    QToolButton* Lan_Btn;
+};

@@ -1,0 +1,38 @@
+#include "ControlStates.h"
+
+#include "ConnectionStrip.h"
+#include "MainMenu.h"
+#include "SetFormControlsEnabled.h"
+#include "TRadioGroup.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+ControlStates::ControlStates(QWidget& form, ConnectionStrip& strip, QTabWidget& pages,
+                             MainMenu& menu)
+    : form_(form), strip_(strip), pages_(pages), menu_(menu) {}
+
+void ControlStates::applyNotConnected() {
+    SetFormControlsEnabled(form_, false, Qt::ArrowCursor);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             strip_.RadioGroup1, strip_.Interface_RGB, strip_.Label31, strip_.IDNum_ED,
+             strip_.SlaveID_ED, strip_.SlaveID_Lab, strip_.Init_Btn, &pages_, strip_.Lan_Btn,
+             strip_.Auto_CB}) {
+        control->setEnabled(true);
+    }
+    menu_.Kommunikationschliessen1->setEnabled(false);
+    menu_.Init1->setEnabled(true);
+}
+
+void ControlStates::applyAutoInit(bool checked) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{strip_.RadioGroup1, strip_.Label31, strip_.IDNum_ED,
+                                         strip_.SlaveID_ED, strip_.SlaveID_Lab}) {
+        control->setEnabled(!checked);
+    }
+}

@@ -1,0 +1,108 @@
+#include "TEinst_Frm.h"
+
+#include "DialogService.h"
+#include "FormHelpers.h"
+#include "LookupText.h"
+#include "RegistryError.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kBaudRate = QStringLiteral("Baudrate");
+
+} // namespace
+
+TEinst_Frm::TEinst_Frm(DialogService& dialogs, std::function<std::uint8_t()> uiLanguage,
+                       QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      dialogs_(dialogs), uiLanguage_(std::move(uiLanguage)) {
+    setObjectName(QStringLiteral("Einst_Frm"));
+    registry_.openKey(QStringLiteral("Divers"), true);
+
+    Baudrate_GrB = NamedControl<QGroupBox>(this, "Baudrate_GrB");
+    Baudrate_CB = NamedControl<QComboBox>(Baudrate_GrB, "Baudrate_CB");
+    Baudrate_CB->addItems({QStringLiteral("9.6kBaud"), QStringLiteral("19.2kBaud"),
+                           QStringLiteral("93.75kBaud"), QStringLiteral("187.5kBaud"),
+                           QStringLiteral("500kBaud"), QStringLiteral("------"),
+                           QStringLiteral("1500kBaud"), QStringLiteral("3MBaud"),
+                           QStringLiteral("6MBaud"), QStringLiteral("12MBaud")});
+    auto* groupLayout = new QVBoxLayout(Baudrate_GrB);
+    groupLayout->addWidget(Baudrate_CB);
+
+    Save_Btn = NamedControl<QPushButton>(this, "Save_Btn");
+    Cancel_Btn = NamedControl<QPushButton>(this, "Cancel_Btn");
+    connect(Save_Btn, &QPushButton::clicked, this, &TEinst_Frm::save);
+    connect(Cancel_Btn, &QPushButton::clicked, this, &TEinst_Frm::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Save_Btn);
+    buttons->addWidget(Cancel_Btn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Baudrate_GrB);
+    layout->addLayout(buttons);
+    retranslate();
+}
+
+void TEinst_Frm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    QDialog::changeEvent(event);
+}
+
+void TEinst_Frm::showEvent(QShowEvent* event) {
+    retranslate();
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.width() / 2 - width() / 2, area.height() / 2 - height() / 2);
+    }
+    int index = kDefaultBaudRateIndex;
+    try {
+        if (registry_.valueExists(kBaudRate)) {
+            index = registry_.readInteger(kBaudRate);
+        }
+    } catch (const RegistryError&) {
+        index = 0;
+    }
+    Baudrate_CB->setCurrentIndex(index >= 0 && index < Baudrate_CB->count() ? index : 0);
+    QDialog::showEvent(event);
+}
+
+void TEinst_Frm::retranslate() {
+    setWindowTitle(tr("Interface Einstellungen"));
+    Baudrate_GrB->setTitle(tr("Baudrate"));
+    Save_Btn->setText(tr("Speichern"));
+    Cancel_Btn->setText(tr("Abbrechen"));
+}
+
+void TEinst_Frm::save() {
+    registry_.writeInteger(kBaudRate, Baudrate_CB->currentIndex());
+    registry_.flush();
+    accept();
+}
+
+void TEinst_Frm::reject() {
+    if (registry_.valueExists(kBaudRate)) {
+        QDialog::reject();
+        return;
+    }
+    const DialogAnswer answer =
+        dialogs_.messageBox(LookupText(uiLanguage_(), QStringLiteral("Access_define")),
+                            QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::OkCancel);
+    if (answer == DialogAnswer::Cancel) {
+        programEndRequested_ = true;
+        QDialog::reject();
+        // Ends the message loop if it runs already; the start-up checks the flag itself.
+        QCoreApplication::exit(0);
+    }
+}

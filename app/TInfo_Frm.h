@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+// The about window: product, author note, version and copyright from the executable's version
+// block.
+class TInfo_Frm : public QDialog {
+    Q_OBJECT
+
+public:
+    // executable: the file whose version block is shown (the program's first command-line
+    // element).
+    explicit TInfo_Frm(const QString& executable, QWidget* parent = nullptr);
+
+    QLabel* Image1;
+    QLabel* Soft_Lab;
+    QLabel* Ver_Lab;
+    QLabel* copy_Lab;
+    QPushButton* Button1;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void retranslate();
+};

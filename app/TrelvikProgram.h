@@ -1,0 +1,68 @@
+#pragma once
+
+#include "StartupProgress.h"
+#include "WindowTexts.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class DialogService;
+class EnterAsTabFilter;
+class QWidget;
+class TEinst_Frm;
+class TInfo_Frm;
+class TMain_Frm;
+class TMyDocument;
+class TSplash_Frm;
+
+// The program's run: the document first, the splash window unless "/NOSPLASH" is given, every
+// window once in its order, the message loop, the exception display, the document last.
+class TrelvikProgram : public StartupProgress {
+public:
+    TrelvikProgram(DialogService& dialogs, QStringList arguments);
+    ~TrelvikProgram() override;
+    TrelvikProgram(const TrelvikProgram&) = delete;
+    TrelvikProgram& operator=(const TrelvikProgram&) = delete;
+
+    // "/NOSPLASH" in any letter case anywhere on the command line suppresses the splash.
+    static bool SplashWanted(const QStringList& arguments);
+
+    // Everything up to and including the main window's first show. False when the program ends
+    // before its message loop (the user left the first-start gate, or the start failed; the
+    // failure has been shown).
+    bool start();
+    // start(), the message loop, and the exception display; the exit code.
+    int run();
+
+    TMyDocument& document() { return *document_; }
+    TMain_Frm* mainWindow() { return mainWindow_; }
+    TSplash_Frm* splash() { return splash_.get(); }
+    TEinst_Frm* settingsWindow() { return settingsWindow_; }
+    TInfo_Frm* aboutWindow() { return aboutWindow_; }
+    // Every window in creation order.
+    const std::vector<QWidget*>& windows() const { return windowOrder_; }
+    QWidget* window(const QString& objectName) const;
+
+    // StartupProgress
+    void showProgress(const QString& text) override;
+    void finish() override;
+
+private:
+    void createWindows();
+    void showError(const QString& text);
+
+    // Declared first: created before and destroyed after every window.
+    std::unique_ptr<TMyDocument> document_;
+    DialogService& dialogs_;
+    QStringList arguments_;
+    WindowTexts texts_;
+    std::unique_ptr<EnterAsTabFilter> enterFilter_;
+    std::unique_ptr<TSplash_Frm> splash_;
+    std::vector<std::unique_ptr<QWidget>> windows_;
+    std::vector<QWidget*> windowOrder_;
+    TMain_Frm* mainWindow_ = nullptr;
+    TEinst_Frm* settingsWindow_ = nullptr;
+    TInfo_Frm* aboutWindow_ = nullptr;
+};
