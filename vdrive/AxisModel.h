@@ -35,7 +35,6 @@ public:
     double currentMilliAmps() const { return m_current; }
     double temperature() const { return m_temperature; }
     bool currentLimited() const { return m_limited; }
-    void setTemperature(double celsius) { m_temperature = celsius; }
 
     static constexpr double kAmbient = 25.0;
 

@@ -34,7 +34,6 @@ public:
     double position() const { return m_position; }
     double velocity() const { return m_velocity; }
     int currentIndex() const { return m_current; }
-    bool halted() const { return m_phase == Phase::Halted; }
     // Halted and at rest: the task is done.
     bool finished() const { return m_phase == Phase::Halted && m_velocity == 0.0; }
     bool inPositionBlock() const { return m_positionBlock; }

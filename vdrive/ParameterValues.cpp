@@ -117,10 +117,6 @@ const TraversingBlock& ParameterValues::block(int number) const {
     return m_blocks[std::clamp(number, 1, kBlockCount) - 1];
 }
 
-void ParameterValues::setBlock(int number, const TraversingBlock& block) {
-    m_blocks[std::clamp(number, 1, kBlockCount) - 1] = block;
-}
-
 bool ParameterValues::isPersistent(const ParameterInfo& parameter, const ValueInfo& value) {
     return value.access != Access::ReadOnly && !isCommandOrState(parameter.number, value.index);
 }
@@ -151,21 +147,19 @@ std::map<std::string, std::int32_t> ParameterValues::persistentValues() const {
     return out;
 }
 
-bool ParameterValues::restore(const std::map<std::string, std::int32_t>& values) {
-    bool allTaken = true;
+void ParameterValues::restore(const std::map<std::string, std::int32_t>& values) {
     for (const auto& [name, v] : values) {
         const std::vector<int> parts = splitNumbers(name);
         const ParameterInfo* parameter =
             parts.empty() || parts[0] > 0xFFFF ? nullptr : findParameter(parts[0]);
         if (parameter == nullptr) {
-            allTaken = false;
             continue;
         }
         if (parameter->number == pnu::BlockTable) {
-            const ValueInfo* info = parts.size() == 3 ? parameter->value(parts[2]) : nullptr;
-            if (info == nullptr || parts[1] < 1 || parts[1] > kBlockCount || parts[2] < 2 ||
-                v < info->min || v > info->max) {
-                allTaken = false;
+            const bool blockValue = parts.size() == 3 && parts[1] >= 1 && parts[1] <= kBlockCount &&
+                                    parts[2] >= 2 && parts[2] <= 8;
+            const ValueInfo* info = blockValue ? parameter->value(parts[2]) : nullptr;
+            if (info == nullptr || v < info->min || v > info->max) {
                 continue;
             }
             m_blocks[parts[1] - 1].setValue(parts[2], v);
@@ -178,12 +172,10 @@ bool ParameterValues::restore(const std::map<std::string, std::int32_t>& values)
                                     : parameter->value(scalar ? 0 : parts[1]);
         if (info == nullptr || !isPersistent(*parameter, *info) ||
             checkWrite(*info, v, true).has_value()) {
-            allTaken = false;
             continue;
         }
         set(parameter->number, info->index, v);
     }
-    return allTaken;
 }
 
 } // namespace vdrive

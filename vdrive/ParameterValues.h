@@ -31,15 +31,13 @@ public:
     static std::optional<PkwError> checkWrite(const ValueInfo& value, std::int32_t newValue,
                                               bool unlocked);
 
-    int selectedBlock() const { return m_selectedBlock; }
     const TraversingBlock& block(int number) const; // 1..kBlockCount
-    void setBlock(int number, const TraversingBlock& block);
 
     // Values that survive a restart, by name ("2", "17.1", "300.652", "20.4.2"); the values a
     // command or the drive's state sets are not among them.
     std::map<std::string, std::int32_t> persistentValues() const;
-    // Takes the known names whose values pass the limits; returns false if any entry was refused.
-    bool restore(const std::map<std::string, std::int32_t>& values);
+    // Takes the known names whose values pass the limits; any other entry is left out.
+    void restore(const std::map<std::string, std::int32_t>& values);
 
 private:
     static std::uint32_t key(std::uint16_t number, std::uint16_t index) {

@@ -30,7 +30,6 @@ struct TraversingBlock {
 
     std::int32_t value(int element) const; // element 2..8 of parameter 20
     void setValue(int element, std::int32_t v);
-    bool operator==(const TraversingBlock&) const = default;
 };
 
 // Blocks 1 and 2 jog in the negative and positive direction, block 3 is the backlash move and
