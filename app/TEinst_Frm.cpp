@@ -21,9 +21,9 @@ const QString kBaudRate = QStringLiteral("Baudrate");
 } // namespace
 
 TEinst_Frm::TEinst_Frm(DialogService& dialogs, std::function<std::uint8_t()> uiLanguage,
-                       QWidget* parent)
+                       std::function<void()> endProgram, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      dialogs_(dialogs), uiLanguage_(std::move(uiLanguage)) {
+      dialogs_(dialogs), uiLanguage_(std::move(uiLanguage)), endProgram_(std::move(endProgram)) {
     setObjectName(QStringLiteral("Einst_Frm"));
     registry_.openKey(QStringLiteral("Divers"), true);
 
@@ -102,7 +102,6 @@ void TEinst_Frm::reject() {
     if (answer == DialogAnswer::Cancel) {
         programEndRequested_ = true;
         QDialog::reject();
-        // Ends the message loop if it runs already; the start-up checks the flag itself.
-        QCoreApplication::exit(0);
+        endProgram_();
     }
 }

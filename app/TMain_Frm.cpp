@@ -225,6 +225,7 @@ void TMain_Frm::selectLanguageAtStart() {
         texts_.select(QStringLiteral("en_US"));
     }
     // Any other value leaves the design texts, and every looked-up text gives its fallback.
+    retranslate();
 }
 
 void TMain_Frm::setAxisCaptions() {
@@ -322,7 +323,11 @@ void TMain_Frm::FirstShow() {
     }
     strip->Interface_RGB->setItemIndex(exists("Interface") ? integer("Interface") : -1);
     strip->RadioGroup1->setItemIndex(exists("PPO") ? integer("PPO") : 1);
-    TabSheet1->Sollgesch_ED->setText(exists("Gesch") ? text("Gesch") : QStringLiteral("0"));
+    // The speed set-point lives in the document, whose views would otherwise overwrite the edit
+    // with the document's value at the next refresh.
+    const QString speed = exists("Gesch") ? text("Gesch") : QStringLiteral("0");
+    TabSheet1->Sollgesch_ED->setText(speed);
+    document_.SetSpeedSetPoint(speed);
     TabSheet1->maxSollstrom_ED->setText(exists("Strom") ? text("Strom") : QStringLiteral("0"));
     const QString start = exists("Anfang") ? text("Anfang") : QStringLiteral("-3000");
     TabSheet1->anfang_ED->setText(start);

@@ -55,6 +55,7 @@ int TrelvikProgram::run() {
         return 0;
     }
     try {
+        messageLoopRunning_ = true;
         return QApplication::exec();
     } catch (const std::exception& error) {
         showError(QString::fromStdString(error.what()));
@@ -73,7 +74,14 @@ void TrelvikProgram::createWindows() {
     mainWindow_ = main.get();
     keep(std::move(main));
     auto settings = std::make_unique<TEinst_Frm>(
-        dialogs_, [this] { return mainWindow_->uiLanguage(); }, mainWindow_);
+        dialogs_, [this] { return mainWindow_->uiLanguage(); },
+        [this] {
+            // Before the message loop runs, the start-up sees the request itself.
+            if (messageLoopRunning_) {
+                QCoreApplication::exit(0);
+            }
+        },
+        mainWindow_);
     settingsWindow_ = settings.get();
     keep(std::move(settings));
     keep(std::make_unique<WindowShell>("TParameterliste_Frm", "Parameterliste"));

@@ -65,4 +65,5 @@ private:
     TMain_Frm* mainWindow_ = nullptr;
     TEinst_Frm* settingsWindow_ = nullptr;
     TInfo_Frm* aboutWindow_ = nullptr;
+    bool messageLoopRunning_ = false;
 };

@@ -1,0 +1,365 @@
+#include "ConnectionStrip.h"
+#include "EmbeddedLine.h"
+#include "LookupText.h"
+#include "ParameterTab.h"
+#include "PositionTab.h"
+#include "Registry.h"
+#include "ScriptedDialogService.h"
+#include "TEinst_Frm.h"
+#include "TInfo_Frm.h"
+#include "TMain_Frm.h"
+#include "TMyDocument.h"
+#include "TRadioGroup.h"
+#include "TSplash_Frm.h"
+#include "TrelvikProgram.h"
+#include "VersionBlock.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+TRELVIK_VERSION_BLOCK("Test Company", "Shell test", "9.8.7", "shell", "Test Copyright", "", "shell",
+                      "TestProduct", "9.8.7", "Test Comments");
+
+namespace {
+
+const QStringList kNoSplash = {QStringLiteral("app_shell_gui_tests"), QStringLiteral("/NOSPLASH")};
+
+void ClearRegistry() {
+    Registry registry;
+    for (const char* key : {"Divers", "SaveValues", "Trace_Frm"}) {
+        registry.deleteKey(QString::fromLatin1(key));
+    }
+}
+
+struct Setting {
+    const char* name;
+    QVariant value;
+};
+
+void StoreSettings(std::initializer_list<Setting> settings) {
+    Registry registry;
+    registry.openKey(QStringLiteral("Divers"), true);
+    for (const Setting& setting : settings) {
+        if (setting.value.typeId() == QMetaType::Int) {
+            registry.writeInteger(QString::fromLatin1(setting.name), setting.value.toInt());
+        } else {
+            registry.writeString(QString::fromLatin1(setting.name), setting.value.toString());
+        }
+    }
+    registry.flush();
+}
+
+QVariant StoredValue(const char* name) {
+    Registry registry;
+    if (!registry.openKey(QStringLiteral("Divers"), false) ||
+        !registry.valueExists(QString::fromLatin1(name))) {
+        return {};
+    }
+    const QString value = QString::fromLatin1(name);
+    return registry.readString(value);
+}
+
+int StoredInteger(const char* name) {
+    Registry registry;
+    registry.openKey(QStringLiteral("Divers"), false);
+    return registry.readInteger(QString::fromLatin1(name));
+}
+
+template <typename T> T* Find(QWidget* window, const char* name) {
+    T* control = window->findChild<T*>(QString::fromLatin1(name));
+    if (!control) {
+        qFatal("no control %s", name);
+    }
+    return control;
+}
+
+} // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { ClearRegistry(); }
+
+    void firstStartOpensTheSettingsAndCancelEndsWithoutWriting() {
+        ScriptedDialogService dialogs;
+        dialogs.answers = {DialogAnswer::Ok, DialogAnswer::Cancel};
+        TrelvikProgram program(dialogs, kNoSplash);
+        QString preselected;
+        int gateQuestions = 0;
+        // The gate: "Abbrechen" asks; OK keeps the window open, Cancel ends the program.
+        std::function<void()> answerGate = [&] {
+            auto* settings = qobject_cast<TEinst_Frm*>(QApplication::activeModalWidget());
+            if (!settings) {
+                QTimer::singleShot(10, answerGate);
+                return;
+            }
+            preselected = settings->Baudrate_CB->currentText();
+            ++gateQuestions;
+            settings->Cancel_Btn->click();
+            if (settings->isVisible()) {
+                QTimer::singleShot(0, answerGate);
+            }
+        };
+        QTimer::singleShot(0, answerGate);
+        QVERIFY(!program.start());
+        QCOMPARE(preselected, QStringLiteral("3MBaud"));
+        QCOMPARE(gateQuestions, 2);
+        QCOMPARE(dialogs.calls.size(), std::size_t{2});
+        for (const auto& call : dialogs.calls) {
+            QCOMPARE(call.text, LookupText(1, QStringLiteral("Access_define")));
+            QCOMPARE(call.caption, QStringLiteral("Error"));
+            QCOMPARE(call.buttons, MessageButtons::OkCancel);
+            QCOMPARE(call.icon, MessageIcon::Stop);
+        }
+        QVERIFY(program.mainWindow()->programEndRequested());
+        QVERIFY(!StoredValue("Baudrate").isValid());
+        QVERIFY(!StoredValue("Language").isValid());
+    }
+
+    void firstStartSavingTheBaudRateShowsTheDefaults() {
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        std::function<void()> save = [&] {
+            auto* settings = qobject_cast<TEinst_Frm*>(QApplication::activeModalWidget());
+            if (!settings) {
+                QTimer::singleShot(10, save);
+                return;
+            }
+            settings->Baudrate_CB->setCurrentIndex(9);
+            settings->Save_Btn->click();
+        };
+        QTimer::singleShot(0, save);
+        QVERIFY(program.start());
+        TMain_Frm* main = program.mainWindow();
+        QCOMPARE(StoredInteger("Baudrate"), 9);
+        QCOMPARE(main->strip->Interface_RGB->itemIndex(), -1);
+        QCOMPARE(main->strip->RadioGroup1->itemIndex(), 1);
+        QCOMPARE(main->TabSheet1->anfang_ED->text(), QStringLiteral("-3000"));
+        QCOMPARE(main->TabSheet1->ziel_ED->text(), QStringLiteral("3000"));
+        QCOMPARE(program.document().ScaleStart(), -3000);
+        QCOMPARE(program.document().ScaleEnd(), 3000);
+        QCOMPARE(main->uiLanguage(), std::uint8_t{1});
+        QCOMPARE(main->PageControl1->count(), 4);
+        QVERIFY(!main->strip->Auto_CB->isChecked());
+        QVERIFY(!program.window(QStringLiteral("Trace_Frm"))->isVisible());
+    }
+
+    void storedSettingsAreRestoredAndWrittenAtClose() {
+        StoreSettings({{"Baudrate", 9},
+                       {"Language", 1},
+                       {"SlaveAddress", "7"},
+                       {"Interface", 0},
+                       {"PPO", 0},
+                       {"AutoInit", 1},
+                       {"Anfang", "-100"},
+                       {"Ende", "900"},
+                       {"Gesch", "20"},
+                       {"Strom", "300"},
+                       {"TraceWindow", 1},
+                       {"Password", 1}});
+        ScriptedDialogService dialogs;
+        {
+            TrelvikProgram program(dialogs, kNoSplash);
+            QVERIFY(program.start());
+            TMain_Frm* main = program.mainWindow();
+            QVERIFY(dialogs.calls.empty());
+            QCOMPARE(main->strip->SlaveID_ED->text(), QStringLiteral("7"));
+            QCOMPARE(main->strip->Interface_RGB->itemIndex(), 0);
+            QCOMPARE(main->strip->RadioGroup1->itemIndex(), 0);
+            QVERIFY(main->strip->Auto_CB->isChecked());
+            QCOMPARE(main->TabSheet1->Sollgesch_ED->text(), QStringLiteral("20"));
+            QCOMPARE(main->TabSheet1->maxSollstrom_ED->text(), QStringLiteral("300"));
+            QCOMPARE(program.document().ScaleStart(), -100);
+            QCOMPARE(program.document().ScaleEnd(), 900);
+            QVERIFY(program.window(QStringLiteral("Trace_Frm"))->isVisible());
+            QCOMPARE(main->PageControl1->count(), 5); // access granted: the motor tab is back
+            QCOMPARE(main->session().accessFlag, 1);
+            QCOMPARE(main->PageControl1->tabText(2), QStringLiteral("Fahrdatensätze"));
+
+            main->strip->SlaveID_ED->setText(QStringLiteral("12"));
+            main->TabSheet1->ziel_ED->setText(QStringLiteral("4000"));
+            main->strip->Interface_RGB->setItemIndex(1);
+            main->close();
+        }
+        QCOMPARE(StoredValue("SlaveAddress").toString(), QStringLiteral("12"));
+        QCOMPARE(StoredValue("Ende").toString(), QStringLiteral("4000"));
+        QCOMPARE(StoredValue("Anfang").toString(), QStringLiteral("-100"));
+        QCOMPARE(StoredInteger("Interface"), 1);
+        QCOMPARE(StoredInteger("PPO"), 0);
+        QCOMPARE(StoredInteger("Language"), 1);
+        QCOMPARE(StoredInteger("AutoInit"), 1);
+        QCOMPARE(StoredValue("Gesch").toString(), QStringLiteral("20"));
+        QCOMPARE(StoredValue("Strom").toString(), QStringLiteral("300"));
+    }
+
+    void languageSelectsTheCatalogueOrLeavesTheDesignTexts_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("blockTab");
+        QTest::addColumn<QString>("actualPosition");
+        QTest::newRow("German") << 1 << QStringLiteral("Fahrdatensätze")
+                                << LookupText(1, QStringLiteral("Istpos_Lab")) +
+                                       QStringLiteral(" 0um");
+        QTest::newRow("English") << 0 << QStringLiteral("Traversing blocks")
+                                 << LookupText(0, QStringLiteral("Istpos_Lab")) +
+                                        QStringLiteral(" 0um");
+        QTest::newRow("other value") << 2 << QStringLiteral("Fahrdatensätze")
+                                     << QStringLiteral("Error reading SectionIstpos_Lab 0um");
+    }
+
+    void languageSelectsTheCatalogueOrLeavesTheDesignTexts() {
+        QFETCH(int, language);
+        QFETCH(QString, blockTab);
+        QFETCH(QString, actualPosition);
+        StoreSettings({{"Baudrate", 9}, {"Language", language}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        const bool started = program.start();
+        QVERIFY2(started, dialogs.calls.empty() ? "" : qPrintable(dialogs.calls[0].text));
+        TMain_Frm* main = program.mainWindow();
+        QCOMPARE(main->PageControl1->tabText(2), blockTab);
+        QCOMPARE(main->TabSheet1->Istpos_Lab->text(), actualPosition);
+        main->close();
+        QCOMPARE(StoredInteger("Language"), language);
+    }
+
+    void splashOnlyWithoutNoSplash() {
+        const struct {
+            QStringList arguments;
+            bool splash;
+        } cases[] = {
+            {{QStringLiteral("trelvik")}, true},
+            {{QStringLiteral("trelvik"), QStringLiteral("/NOSPLASH")}, false},
+            {{QStringLiteral("trelvik"), QStringLiteral("/nosplash")}, false},
+            {{QStringLiteral("trelvik"), QStringLiteral("/NoSplash")}, false},
+            {{QStringLiteral("trelvik"), QStringLiteral("NOSPLASH")}, true},
+        };
+        for (const auto& c : cases) {
+            QCOMPARE(TrelvikProgram::SplashWanted(c.arguments), c.splash);
+        }
+
+        StoreSettings({{"Baudrate", 9}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, {QStringLiteral("app_shell_gui_tests")});
+        QStringList progress;
+        // Timers run while the splash pauses, so this samples what it shows.
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* splash = qobject_cast<TSplash_Frm*>(widget);
+                    splash && splash->isVisible() && !progress.contains(splash->Label1->text())) {
+                    progress << splash->Label1->text();
+                }
+            }
+        });
+        sampler.start(0);
+        QVERIFY(program.start());
+        sampler.stop();
+        QVERIFY(!program.splash()); // gone after the first show
+        QVERIFY(progress.contains(QStringLiteral("Loading Registry Data...")));
+        QVERIFY(progress.contains(QStringLiteral("Read Default-Values from Registry...")));
+    }
+
+    void aboutAndCaptionComeFromTheVersionBlock() {
+        TInfo_Frm about(QCoreApplication::applicationFilePath());
+        QCOMPARE(about.Soft_Lab->text(),
+                 QStringLiteral("TestProduct was programmed by Test Comments"));
+        QCOMPARE(about.Ver_Lab->text(), QStringLiteral("Version: 9.8.7"));
+        QCOMPARE(about.copy_Lab->text(), QStringLiteral("Copyright by Test Copyright"));
+        QCOMPARE(about.windowTitle(), QStringLiteral("About"));
+        TSplash_Frm splash;
+        QCOMPARE(splash.Ver_Lab->text(), QStringLiteral("Version: 9.8.7"));
+
+        StoreSettings({{"Baudrate", 9}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        QCOMPARE(program.mainWindow()->windowTitle(), QStringLiteral("TestProduct 9.8.7"));
+        QStringList order;
+        for (QWidget* window : program.windows()) {
+            order << window->objectName();
+        }
+        QCOMPARE(order,
+                 (QStringList{"Main_Frm", "Einst_Frm", "Parameterliste_Frm", "Regler_Frm",
+                              "Info_Frm", "NetScan_Frm", "Trace_Frm", "Mask_Frm", "PZDManu_Frm",
+                              "ShowSim_Frm", "Inplace_Frm", "ExtAusg_Frm", "ExtEing_Frm"}));
+    }
+
+    void monitoringShowsTheDrivesStateAndCloseClearsTheStartBit() {
+        StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}, {"SlaveAddress", "3"}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        TMain_Frm* main = program.mainWindow();
+        main->Init_BtnClick();
+        QVERIFY2(dialogs.calls.empty(),
+                 dialogs.calls.empty() ? "" : qPrintable(dialogs.calls[0].text));
+        QVERIFY(main->session().cyclicThread);
+        QCOMPARE(main->session().cyclicThread->mode(), TTimerThread::kMonitoringMode);
+        QVERIFY(!main->strip->Init_Btn->isEnabled());
+
+        // A fault on the drive reaches the fault display with its description.
+        QVERIFY(vdrive::EmbeddedLine::drive()->injectFault(4));
+        PositionTab& tab = *main->TabSheet1;
+        QTRY_COMPARE_WITH_TIMEOUT(tab.ErrNum_Lab->text(), QStringLiteral("4"), 5000);
+        QCOMPARE(tab.ErrDisc_Lab->text(), LookupText(1, QStringLiteral("Fehler-4")));
+        QCOMPARE(tab.FehlerTitel_Lab->text(), LookupText(1, QStringLiteral("Fehler")));
+        QCOMPARE(tab.FehlerTitel_Lab->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QVERIFY(
+            tab.Temperatur_Lab->text().startsWith(LookupText(1, QStringLiteral("Temperatur_Lab"))));
+        QVERIFY(tab.show_STW->text().startsWith(LookupText(1, QStringLiteral("show_STW"))));
+
+        // Idle on the parameter tab, monitoring again on the position tab.
+        main->PageControl1->setCurrentIndex(1);
+        QCOMPARE(main->session().cyclicThread->mode(), TTimerThread::kIdleMode);
+        main->PageControl1->setCurrentIndex(0);
+        QCOMPARE(main->session().cyclicThread->mode(), TTimerThread::kMonitoringMode);
+
+        {
+            CriticalSectionLock lock(main->session().busLock());
+            main->session().outgoing.PZD1 = 0x447F;
+        }
+        main->close();
+        QVERIFY(!main->session().cyclicThread);
+        QCOMPARE(main->session().outgoing.PZD1 & 0x10, 0);
+        QCOMPARE(StoredInteger("Interface"), 0);
+    }
+
+    void closingAndReopeningTheConnection() {
+        StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        TMain_Frm* main = program.mainWindow();
+        for (int round = 0; round < 2; ++round) {
+            main->Init_BtnClick();
+            QVERIFY(main->session().cyclicThread);
+            QTRY_VERIFY_WITH_TIMEOUT(!main->TabSheet1->Label37->text().isEmpty(), 5000);
+            main->DeInit_BtnClick();
+            QVERIFY(!main->session().cyclicThread);
+            QVERIFY(!main->session().facade);
+            QVERIFY(main->strip->Init_Btn->isEnabled());
+        }
+        QVERIFY(dialogs.calls.empty());
+    }
+};
+
+int main(int argc, char** argv) {
+    // The embedded drive answers at once.
+    qputenv("TRELVIK_VLINE_TIMING", "fast");
+    QApplication application(argc, argv);
+    ShellTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ShellTest.moc"
