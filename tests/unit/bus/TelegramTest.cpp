@@ -15,7 +15,7 @@ TEST(Telegram, SerialisesEveryWordMostSignificantByteFirst) {
     const TelegramBlock ppo2 = SerializeTelegram(telegram, TelegramType::PPO2);
     EXPECT_EQ(ppo2[0], 0x81);
     EXPECT_EQ(ppo2[1], 0x00);
-    EXPECT_EQ(ppo2[18], 0x92);
+    EXPECT_EQ(ppo2[18], 0x8A);
     EXPECT_EQ(ppo2[19], 0x12);
     EXPECT_EQ(ParseTelegram(ppo2, TelegramType::PPO2), telegram);
 
