@@ -4,18 +4,6 @@
 #include "LookupText.h"
 #include "UiDispatcher.h"
 
-namespace {
-
-void OnUiThread(std::function<void()> effect) {
-    if (UiDispatcher::onUiThread()) {
-        effect();
-    } else {
-        UiDispatcher::post(std::move(effect));
-    }
-}
-
-} // namespace
-
 InterfaceAdapter::InterfaceAdapter(InterfaceFamily family) {
     settings_.family = family;
 }
@@ -43,13 +31,13 @@ std::uint8_t InterfaceAdapter::language() const {
 
 void InterfaceAdapter::showMessage(const QString& text) const {
     if (DialogService* dialogs = links_.dialogs) {
-        OnUiThread([dialogs, text] { dialogs->showMessage(text); });
+        UiDispatcher::runOrPost([dialogs, text] { dialogs->showMessage(text); });
     }
 }
 
 void InterfaceAdapter::showErrorBox(const QString& text) const {
     if (DialogService* dialogs = links_.dialogs) {
-        OnUiThread([dialogs, text] {
+        UiDispatcher::runOrPost([dialogs, text] {
             dialogs->messageBox(text, QStringLiteral("Error"), MessageIcon::Stop,
                                 MessageButtons::Ok);
         });

@@ -13,16 +13,6 @@
 
 namespace {
 
-// User-interface effects of a transaction run on the user-interface thread; a worker thread
-// hands them over without waiting, since it may hold the bus lock.
-void OnUiThread(std::function<void()> effect) {
-    if (UiDispatcher::onUiThread()) {
-        effect();
-    } else {
-        UiDispatcher::post(std::move(effect));
-    }
-}
-
 constexpr std::int16_t kNotYetAnswered = static_cast<std::int16_t>(0xFFFF);
 constexpr int kWriteWithoutParameterFirstAttempt = 18;
 
@@ -124,8 +114,8 @@ ParameterTransaction::Outcome ParameterTransaction::exchangeUntilAnswered(Transa
         lastReceived.PKE = kNotYetAnswered;
     }
 
-    int attempt = (kind == TransactionKind::Write && code == 0) ? kWriteWithoutParameterFirstAttempt
-                                                                : 0;
+    int attempt =
+        (kind == TransactionKind::Write && code == 0) ? kWriteWithoutParameterFirstAttempt : 0;
     while (attempt <= limit && !AnswerMatches(request, outcome.answer)) {
         const int receiveResult = bus_.ReceiveInput(outcome.answer);
         if (RequestIdentifier(outcome.answer.PKE) == kErrorResponseIdentifier &&
@@ -164,8 +154,8 @@ int ParameterTransaction::reportFailure(TransactionKind kind, int code, bool qui
                      false);
         return 1;
     }
-    const QString failed = LookupText(language(), QStringLiteral("ErretParam")) +
-                           QString::number(code);
+    const QString failed =
+        LookupText(language(), QStringLiteral("ErretParam")) + QString::number(code);
     if (!quiet && links_.dialogs && links_.mainWindowVisible && links_.mainWindowVisible()) {
         DialogAnswer answer = DialogAnswer::Cancel;
         const auto ask = [&] {
@@ -194,12 +184,12 @@ void ParameterTransaction::reportStatus(const QString& text, bool quiet) {
         return;
     }
     StatusSink* statusBar = links_.statusBar;
-    OnUiThread([statusBar, text] { statusBar->setStatusText(text); });
+    UiDispatcher::runOrPost([statusBar, text] { statusBar->setStatusText(text); });
 }
 
 void ParameterTransaction::reportParameterError(const PPO2& answer) {
     auto handler = links_.parameterErrorHandler;
-    OnUiThread([handler, answer] { handler(answer); });
+    UiDispatcher::runOrPost([handler, answer] { handler(answer); });
 }
 
 std::uint8_t ParameterTransaction::language() const {

@@ -30,8 +30,8 @@ public:
     }
 };
 
-void AttemptsOfAnUnansweredRead(benchmark::State& state) {
-    SilentBus bus;
+// Runs reads of parameter 40 over the bus; returns how many attempts one read allows.
+int RunReads(benchmark::State& state, BusPrimitives& bus) {
     TransactionLinks links;
     TransactionSettings settings;
     settings.timing = {100, 0};
@@ -41,23 +41,20 @@ void AttemptsOfAnUnansweredRead(benchmark::State& state) {
         benchmark::DoNotOptimize(
             ParameterTransaction(bus, links, settings).read(request, 40, true, lastReceived));
     }
+    return settings.timing.attemptLimit + 1;
+}
+
+void AttemptsOfAnUnansweredRead(benchmark::State& state) {
+    SilentBus bus;
+    const int attempts = RunReads(state, bus);
     state.counters["attempts/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * (settings.timing.attemptLimit + 1),
-        benchmark::Counter::kIsRate);
+        static_cast<double>(state.iterations()) * attempts, benchmark::Counter::kIsRate);
 }
 BENCHMARK(AttemptsOfAnUnansweredRead);
 
 void AnsweredRead(benchmark::State& state) {
     InstantBus bus;
-    TransactionLinks links;
-    TransactionSettings settings;
-    settings.timing = {100, 0};
-    PPO2 request;
-    PPO2 lastReceived;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            ParameterTransaction(bus, links, settings).read(request, 40, true, lastReceived));
-    }
+    RunReads(state, bus);
     state.counters["transactions/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -68,6 +68,14 @@ void UiDispatcher::post(std::function<void()> operation) {
     Enqueue(std::move(operation));
 }
 
+void UiDispatcher::runOrPost(std::function<void()> operation) {
+    if (onUiThread()) {
+        operation();
+    } else {
+        post(std::move(operation));
+    }
+}
+
 bool UiDispatcher::runAndWait(std::function<void()> operation, const WorkerThread* caller) {
     if (!QCoreApplication::instance() || onUiThread()) {
         operation();

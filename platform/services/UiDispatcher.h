@@ -17,6 +17,10 @@ public:
     // Queues the operation for the user-interface thread and returns at once.
     static void post(std::function<void()> operation);
 
+    // Runs the operation at once on the user-interface thread; from a worker it is queued as by
+    // post(), never waited for (the worker may hold a lock the operation needs).
+    static void runOrPost(std::function<void()> operation);
+
     // Runs the operation on the user-interface thread and waits until it has run; on that
     // thread it runs inline. Once the calling worker (caller, may be null) has been asked to
     // terminate, the hand-over gives up: the result is false and the operation never runs. An
