@@ -144,3 +144,9 @@ void ParameterTab::retranslate() {
     Label47->setText(MainText("kein Fehler!"));
     Button2->setText(MainText("Quittieren"));
 }
+
+int ParameterTab::ReadSetupParameters() {
+    return 0;
+}
+
+void ParameterTab::UpdateSpeedProposals() {}

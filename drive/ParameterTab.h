@@ -19,6 +19,12 @@ public:
 
     void retranslate();
 
+    // Reads all setup parameters from the drive into the tab. 0 done, 999 the user cancelled a
+    // time-out box, other values a failed read.
+    int ReadSetupParameters();
+    // Refreshes the speed proposals beside the reference and maximum speed.
+    void UpdateSpeedProposals();
+
     QGroupBox* Parameter_GrB;
     QComboBox* Achsart_CB;
     QLabel* Label8;
