@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -55,9 +56,12 @@ std::vector<std::uint8_t> SetConfigurationRequest() {
 
 std::vector<std::uint8_t> MasterSetUpRequest() {
     static constexpr char kName[] = "12345678901234567890123456789012";
-    std::vector<std::uint8_t> data{0x00, 0x00};
+    static constexpr std::uint8_t kTail[] = {0x00, 0x03, 0x00, 0xE0, 0xFF};
+    std::vector<std::uint8_t> data;
+    data.reserve(2 + 32 + sizeof(kTail));
+    data.assign(2, 0x00);
     data.insert(data.end(), kName, kName + 32);
-    data.insert(data.end(), {0x00, 0x03, 0x00, 0xE0, 0xFF});
+    data.insert(data.end(), std::begin(kTail), std::end(kTail));
     return data;
 }
 
