@@ -25,6 +25,9 @@ public:
     std::atomic<std::uint8_t> uiLanguage = 1;
     // 0 = locked; 1 once the service password was entered.
     std::int32_t accessFlag = 0;
+    // True while the operating mode "ext. Sollwerte" (parameter 700 = 2) is selected: with PPO2
+    // the set-points then reach the drive through the process data only.
+    bool externalSetPointMode = false;
 
     // The cyclic thread's bus lock; null while no cyclic thread exists (nothing to lock against).
     CriticalSection* busLock() { return cyclicThread ? &cyclicThread->busLock() : nullptr; }

@@ -4,12 +4,14 @@
 #include "ConnectionStrip.h"
 #include "ControlStates.h"
 #include "ControlValueStore.h"
+#include "ControlWord.h"
 #include "CriticalSection.h"
 #include "CyclicValuesDisplay.h"
 #include "DialogService.h"
 #include "EnduranceTab.h"
 #include "ExecutableFolder.h"
 #include "FormHelpers.h"
+#include "LeaveHandler.h"
 #include "LookupText.h"
 #include "MainMenu.h"
 #include "MotorParameterTab.h"
@@ -17,6 +19,7 @@
 #include "ParameterTab.h"
 #include "PkwErrorTexts.h"
 #include "PositionBar.h"
+#include "PositionControl.h"
 #include "PositionTab.h"
 #include "Registry.h"
 #include "StartupProgress.h"
@@ -165,6 +168,9 @@ void TMain_Frm::buildForm() {
     controlStates_ = std::make_unique<ControlStates>(*this, *strip, *PageControl1, *menu);
     controlValues_ = std::make_unique<ControlValueStore>(*strip, *TabSheet1, *TabSheet2);
     cyclicDisplay_ = new CyclicValuesDisplay(*TabSheet1, *TabSheet2, *StatusBar1, this);
+    positionControl_ =
+        new PositionControl(session_, document_, dialogs_, *TabSheet1, *strip->RadioGroup1, this);
+    positionControl_->setParameterTabControls(TabSheet2->Sollpos2_ED, TabSheet2->Lageist_ED);
     retranslate();
 }
 
@@ -180,6 +186,8 @@ void TMain_Frm::connectHandlers() {
     connect(strip->Interface_RGB, &TRadioGroup::itemClicked, this, &TMain_Frm::Interface_RGBClick);
     connect(strip->RadioGroup1, &TRadioGroup::itemClicked, this, &TMain_Frm::RadioGroup1Click);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TMain_Frm::PageControl1Change);
+    LeaveHandler::attach(*strip->SlaveID_ED, [this] { SlaveID_EDExit(); });
+    connectPositionTab();
     connect(menu->Optionen1, &QAction::triggered, this, [this] {
         if (settingsWindow_) {
             settingsWindow_->exec();
@@ -195,6 +203,32 @@ void TMain_Frm::connectHandlers() {
             traceWindow_->show();
         }
     });
+}
+
+void TMain_Frm::connectPositionTab() {
+    PositionTab& t = *TabSheet1;
+    PositionControl* control = positionControl_;
+    connect(t.STW_CB, &QComboBox::activated, control, &PositionControl::STW_CBChange);
+    connect(t.BlockAus_CB, &QComboBox::activated, control, &PositionControl::BlockAus_CBChange);
+    for (QLineEdit* target : {t.Sollpos_ED, t.Sollpos3_ED}) {
+        LeaveHandler::attach(*target, [control, target] { control->Sollpos_EDExit(*target); });
+    }
+    LeaveHandler::attach(*t.Sollgesch_ED, [control] { control->Sollgesch_EDExit(); });
+    LeaveHandler::attach(*t.maxSollstrom_ED, [control] { control->maxSollstrom_EDExit(); });
+    LeaveHandler::attach(*t.anfang_ED, [control] { control->anfang_EDExit(); });
+    LeaveHandler::attach(*t.ziel_ED, [control] { control->ziel_EDExit(); });
+    connect(t.Bar, &PositionBar::markReleased, control, &PositionControl::markReleased);
+    // The buttons' captions are the other way round: "+" is TipMinus_Btn.
+    connect(t.TipMinus_Btn, &QPushButton::pressed, control,
+            [control] { control->jog(control_word::kJogPositive, true); });
+    connect(t.TipMinus_Btn, &QPushButton::released, control,
+            [control] { control->jog(control_word::kJogPositive, false); });
+    connect(t.TipPlus_Btn, &QPushButton::pressed, control,
+            [control] { control->jog(control_word::kJogNegative, true); });
+    connect(t.TipPlus_Btn, &QPushButton::released, control,
+            [control] { control->jog(control_word::kJogNegative, false); });
+    connect(t.Quittieren_Btn, &QPushButton::clicked, control,
+            &PositionControl::Quittieren_BtnClick);
 }
 
 void TMain_Frm::setCompanions(TEinst_Frm* settings, TInfo_Frm* about, QWidget* traceWindow) {
@@ -639,4 +673,7 @@ void TMain_Frm::PageControl1Change(int index) {
     const bool monitoring = page == TabSheet1 || page == TabSheet4;
     session_.cyclicThread->setMode(monitoring ? TTimerThread::kMonitoringMode
                                               : TTimerThread::kIdleMode);
+    if (page == TabSheet2) {
+        TabSheet2->UpdateSpeedProposals();
+    }
 }

@@ -24,6 +24,7 @@ class EnduranceTab;
 class MainMenu;
 class MotorParameterTab;
 class ParameterTab;
+class PositionControl;
 class PositionTab;
 class QStatusBar;
 class QTabWidget;
@@ -62,6 +63,7 @@ public:
     void RestoreControlValues();
     void Init_BtnClick();
     void DeInit_BtnClick();
+    void SlaveID_EDExit();
 
     // TView
     void DocumentChanged(TDocument& document) override;
@@ -91,6 +93,7 @@ public:
     const MotorParameterTable& motorParameters() const { return motorParameters_; }
     const DpErrorNames& dpErrorNames() const { return dpErrorNames_; }
     CyclicValuesDisplay& cyclicDisplay() { return *cyclicDisplay_; }
+    PositionControl& positionControl() { return *positionControl_; }
 
     ConnectionStrip* strip;
     QTabWidget* PageControl1;
@@ -113,6 +116,7 @@ protected:
 private:
     void buildForm();
     void connectHandlers();
+    void connectPositionTab();
     void selectLanguageAtStart();
     void setAxisCaptions();
     void retranslate();
@@ -123,7 +127,18 @@ private:
     void Interface_RGBClick();
     void PageControl1Change(int index);
     void reportProgress(const char* text);
-    void establishConnection(int address);
+    // Steps shared by both ways of opening: a fresh thread and facade. False when the facade
+    // cannot be built for the address typed (the user was told).
+    bool startAttempt(int family, bool automatic);
+    void raiseSearchBaudRate();
+    void reportMissingAddress();
+    void reportInterfaceError(int code);
+    void openAutomatically();
+    // Opens the interface and finds the drive on the bus; 0 found, 2 no slave, 3 the interface
+    // failed, 4 another slave.
+    int detectDrive();
+    // automatic: the selected control-word command is applied in every settling round.
+    void establishConnection(int address, bool automatic);
     void endFacade();
 
     TMyDocument& document_;
@@ -136,6 +151,7 @@ private:
     std::unique_ptr<ControlStates> controlStates_;
     std::unique_ptr<ControlValueStore> controlValues_;
     CyclicValuesDisplay* cyclicDisplay_ = nullptr;
+    PositionControl* positionControl_ = nullptr;
     DroppingTraceSink droppingTrace_;
     TraceSink* trace_ = &droppingTrace_;
     TEinst_Frm* settingsWindow_ = nullptr;

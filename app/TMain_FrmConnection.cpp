@@ -1,23 +1,32 @@
-// Opening and closing the communication with the drive (the manual way).
+// Opening and closing the communication with the drive, by hand or by searching the bus.
 #include "TMain_Frm.h"
 
 #include "ConnectionStrip.h"
 #include "ControlStates.h"
+#include "ControlWord.h"
 #include "CriticalSection.h"
 #include "DialogService.h"
+#include "DriveCodes.h"
 #include "FormHelpers.h"
+#include "LiveListTable.h"
 #include "LookupText.h"
 #include "MainMenu.h"
+#include "ParameterTab.h"
+#include "PositionControl.h"
+#include "Registry.h"
 #include "SetFormControlsEnabled.h"
+#include "SlaveAddressError.h"
 #include "TMyDocument.h"
 #include "TRadioGroup.h"
 #include "UiEvents.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include "MotorParameterTab.h"
@@ -25,11 +34,27 @@
 
 namespace {
 
-// Bits 0 to 5, 10 and 14: the control word right after connecting.
-constexpr std::int16_t kConnectedControlWord = 0x443F;
-constexpr std::uint16_t kStartBit = 0x0010;
 constexpr std::uint16_t kTraversingJobActive = 0x2000;
 constexpr int kThreadEndPauseMs = 100;
+constexpr int kSettleRounds = 100;
+constexpr int kSettleRoundMs = 10;
+constexpr int kScanCount = 3;
+constexpr int kLowestAddress = 3;
+constexpr int kHighestAddress = 126;
+constexpr int kTelegramParameter = 922;
+constexpr int kResetParameter = 920;
+constexpr int kCancelled = 999;
+// The drive's own identification number, which the automatic way looks for.
+const QString kDriveIdent = QStringLiteral("0793");
+// Baud-rate codes up to 5 are below 1.5 MBaud (or the placeholder entry); the bus search needs
+// at least code 6, 1500 kBaud.
+constexpr int kSlowestSearchBaudRate = 6;
+
+enum DetectionResult { kDriveFound = 0, kNoSlave = 2, kHardwareFailed = 3, kForeignSlave = 4 };
+
+QString IdentText(int ident) {
+    return QString::number(ident & 0xFFFF, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -40,34 +65,18 @@ void TMain_Frm::Init_BtnClick() {
                             QStringLiteral("error"), MessageIcon::Stop, MessageButtons::Ok);
         return;
     }
-    dpErrorNames_.prepareForConnection();
-    setCursor(Qt::WaitCursor);
-    setStatusText(LookupText(language, QStringLiteral("Initialize")));
-
-    session_.cyclicThread.reset();
-    session_.facade.reset();
-    session_.cyclicThread = std::make_unique<TTimerThread>(*this);
-    // The new thread takes the scale from the document view.
-    DocumentChanged(document_);
-    try {
-        session_.facade = std::make_unique<TProfibus>(strip->Interface_RGB->itemIndex() + 1, *this);
-    } catch (...) {
+    if (strip->Auto_CB->isChecked()) {
+        openAutomatically();
         unsetCursor();
-        throw;
+        return;
+    }
+    if (!startAttempt(strip->Interface_RGB->itemIndex() + 1, false)) {
+        return;
     }
 
     const int opened = session_.facade->OpenInterface();
     if (opened != 0) {
-        const char* key = (opened == 2 || opened == 10) ? "InitErr10"
-                          : opened == 9                 ? "InitErr9"
-                                                        : "InitErr_general";
-        const QString text = LookupText(language, QString::fromLatin1(key)) + QLatin1Char('\n') +
-                             LookupText(language, QStringLiteral("ErrNum")) + QLatin1Char(' ') +
-                             QString::number(opened) + QLatin1Char('\n') +
-                             LookupText(language, QStringLiteral("Beschr")) + QLatin1Char(' ') +
-                             dpErrorNames_.name(opened);
-        dialogs_.messageBox(text, QStringLiteral("Error ") + QString::number(opened),
-                            MessageIcon::Stop, MessageButtons::Ok);
+        reportInterfaceError(opened);
         endFacade();
         unsetCursor();
         return;
@@ -75,10 +84,8 @@ void TMain_Frm::Init_BtnClick() {
     int address = 0;
     if (strip->SlaveID_ED->text().isEmpty() || strip->RadioGroup1->itemIndex() < 0 ||
         !ReadInteger(strip->SlaveID_ED->text(), address)) {
-        dialogs_.messageBox(LookupText(language, QStringLiteral("EnterSlaveID")),
-                            QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
+        reportMissingAddress();
         endFacade();
-        unsetCursor();
         return;
     }
     const int slaveResult = session_.facade->OpenSlave(address);
@@ -127,19 +134,172 @@ void TMain_Frm::Init_BtnClick() {
         endFacade();
         return;
     }
-    const QString identText =
-        QString::number(ident & 0xFFFF, 16).toUpper().rightJustified(4, QLatin1Char('0'));
-    if (identText != strip->IDNum_ED->text()) {
+    // The comparison is on the text, so "793" typed for 0x0793 does not match.
+    if (IdentText(ident) != strip->IDNum_ED->text()) {
         dialogs_.messageBox(LookupText(language, QStringLiteral("BadID")), QStringLiteral("Fehler"),
                             MessageIcon::Stop, MessageButtons::Ok);
         unsetCursor();
         return;
     }
-    establishConnection(address);
+    establishConnection(address, false);
     unsetCursor();
 }
 
-void TMain_Frm::establishConnection(int address) {
+bool TMain_Frm::startAttempt(int family, bool automatic) {
+    dpErrorNames_.prepareForConnection();
+    setCursor(Qt::WaitCursor);
+    setStatusText(LookupText(uiLanguage(), QStringLiteral("Initialize")));
+
+    session_.cyclicThread.reset();
+    session_.facade.reset();
+    session_.cyclicThread = std::make_unique<TTimerThread>(*this);
+    // The new thread takes the scale from the document view.
+    DocumentChanged(document_);
+    try {
+        if (automatic) {
+            raiseSearchBaudRate();
+        }
+        session_.facade = std::make_unique<TProfibus>(family, *this);
+    } catch (const SlaveAddressError&) {
+        reportMissingAddress();
+        return false;
+    } catch (...) {
+        unsetCursor();
+        throw;
+    }
+    if (automatic) {
+        session_.facade->SetTelegramType(1);
+        setStatusText(LookupText(uiLanguage(), QStringLiteral("InitHwSlave")));
+    }
+    return true;
+}
+
+void TMain_Frm::raiseSearchBaudRate() {
+    Registry registry;
+    registry.openKey(QStringLiteral("Divers"), false);
+    if (registry.readInteger(QStringLiteral("Baudrate")) < kSlowestSearchBaudRate) {
+        registry.writeInteger(QStringLiteral("Baudrate"), kSlowestSearchBaudRate);
+        registry.flush();
+    }
+}
+
+void TMain_Frm::reportMissingAddress() {
+    dialogs_.messageBox(LookupText(uiLanguage(), QStringLiteral("EnterSlaveID")),
+                        QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
+    unsetCursor();
+}
+
+void TMain_Frm::reportInterfaceError(int code) {
+    const std::uint8_t language = uiLanguage();
+    const char* key = (code == 2 || code == 10) ? "InitErr10"
+                      : code == 9               ? "InitErr9"
+                                                : "InitErr_general";
+    const QString text = LookupText(language, QString::fromLatin1(key)) + QLatin1Char('\n') +
+                         LookupText(language, QStringLiteral("ErrNum")) + QLatin1Char(' ') +
+                         QString::number(code) + QLatin1Char('\n') +
+                         LookupText(language, QStringLiteral("Beschr")) + QLatin1Char(' ') +
+                         dpErrorNames_.name(code);
+    dialogs_.messageBox(text, QStringLiteral("Error ") + QString::number(code), MessageIcon::Stop,
+                        MessageButtons::Ok);
+}
+
+void TMain_Frm::openAutomatically() {
+    if (!startAttempt(TProfibus::kFamilyIfak, true)) {
+        return;
+    }
+    switch (detectDrive()) {
+    case kDriveFound:
+        break;
+    case kNoSlave:
+        dialogs_.messageBox(LookupText(uiLanguage(), QStringLiteral("NoSlaveFound")),
+                            QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
+        return;
+    case kHardwareFailed:
+        dialogs_.messageBox(QStringLiteral("Error initalizing Hardware"), QStringLiteral("Error"),
+                            MessageIcon::Stop, MessageButtons::Ok);
+        return;
+    default:
+        dialogs_.messageBox(QStringLiteral("No FeldrunSlave"), QStringLiteral("Error"),
+                            MessageIcon::Stop, MessageButtons::Ok);
+        return;
+    }
+
+    ParameterTab& parameters = *TabSheet2;
+    {
+        CriticalSectionLock lock(session_.busLock());
+        if (session_.facade->ReadParameter(session_.outgoing, kTelegramParameter, false) ==
+            kCancelled) {
+            return;
+        }
+        parameters.Telegramm_CB->setCurrentIndex(session_.lastReceived.PWE2 - 1);
+    }
+    if (parameters.Telegramm_CB->currentIndex() != strip->RadioGroup1->itemIndex()) {
+        // The drive restarts with the reset code and is opened again with PPO1.
+        {
+            CriticalSectionLock lock(session_.busLock());
+            const auto code = static_cast<std::uint32_t>(drive_codes::kDefaultResetCode);
+            session_.outgoing.PWE1 = static_cast<std::int16_t>(code >> 16);
+            session_.outgoing.PWE2 = static_cast<std::int16_t>(code & 0xFFFF);
+            session_.facade->WriteParameter(session_.outgoing, kResetParameter);
+        }
+        setStatusText(LookupText(uiLanguage(), QStringLiteral("switchPPO1")));
+        session_.facade.reset();
+        session_.facade = std::make_unique<TProfibus>(TProfibus::kFamilyIfak, *this);
+        session_.facade->SetTelegramType(0);
+        strip->RadioGroup1->setItemIndex(session_.facade->telegramType());
+        RadioGroup1Click();
+        detectDrive();
+    }
+    int address = 0;
+    ReadInteger(strip->SlaveID_ED->text(), address);
+    establishConnection(address, true);
+}
+
+int TMain_Frm::detectDrive() {
+    const std::uint8_t language = uiLanguage();
+    LiveListTable liveList;
+    const int opened = session_.facade->OpenInterface();
+    if (opened != 0) {
+        reportInterfaceError(opened);
+        endFacade();
+        unsetCursor();
+        return kHardwareFailed;
+    }
+    for (int scan = 0; scan < kScanCount; ++scan) {
+        session_.facade->ScanBus(liveList);
+    }
+    const std::optional<int> found =
+        liveList.lastSlaveAddress(LookupText(language, QStringLiteral("LLSlave")));
+    if (!found) {
+        return kNoSlave;
+    }
+    const int address = *found;
+    strip->SlaveID_ED->setText(QString::number(address));
+    session_.facade->setSlaveAddress(address);
+    session_.facade->OpenSlave(address);
+    const int ident = session_.facade->ReadIdentNumber(address);
+    if (ident == 0) {
+        dialogs_.messageBox(LookupText(language, QStringLiteral("NoSlaveatID1")) +
+                                QLatin1Char(' ') + QString::number(address) + QLatin1Char(' ') +
+                                LookupText(language, QStringLiteral("NoSlaveatID2")),
+                            QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
+        strip->Init_Btn->setEnabled(true);
+        strip->SlaveID_ED->setEnabled(true);
+        unsetCursor();
+        endFacade();
+        return kNoSlave;
+    }
+    if (IdentText(ident) != kDriveIdent) {
+        dialogs_.messageBox(LookupText(language, QStringLiteral("BadID")), QStringLiteral("Fehler"),
+                            MessageIcon::Stop, MessageButtons::Ok);
+        return kForeignSlave;
+    }
+    return kDriveFound;
+}
+
+void TMain_Frm::establishConnection(int address, bool automatic) {
+    namespace cw = control_word;
+    ParameterTab& parameters = *TabSheet2;
     for (QWidget* control :
          std::initializer_list<QWidget*>{strip->RadioGroup1, strip->SlaveID_ED, strip->IDNum_ED,
                                          strip->Label31, strip->SlaveID_Lab}) {
@@ -148,9 +308,10 @@ void TMain_Frm::establishConnection(int address) {
     menu->Kommunikationschliessen1->setEnabled(true);
     strip->SlvFnd_Lab->setText(LookupText(uiLanguage(), QStringLiteral("SlvFnd_Lab")) +
                                QLatin1Char(' ') + QString::number(address));
+    parameters.ReadSetupParameters();
     {
         CriticalSectionLock lock(session_.busLock());
-        session_.outgoing.PZD1 = kConnectedControlWord;
+        session_.outgoing.PZD1 = static_cast<std::int16_t>(cw::kConnected);
     }
     SetFormControlsEnabled(*this, true, Qt::ArrowCursor);
     session_.cyclicThread->resume();
@@ -158,23 +319,54 @@ void TMain_Frm::establishConnection(int address) {
     session_.cyclicThread->setMode(page == TabSheet1 || page == TabSheet5
                                        ? TTimerThread::kMonitoringMode
                                        : TTimerThread::kIdleMode);
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{strip->RadioGroup1, strip->SlaveID_ED, strip->IDNum_ED,
-                                         strip->Init_Btn, strip->Auto_CB}) {
+    parameters.extSollwert_RBtn->setEnabled(parameters.Telegramm_CB->currentIndex() != 0);
+    const QString axis = parameters.Achsart_CB->currentText();
+    if (axis == QStringLiteral("Rundachse") || axis == QStringLiteral("rotational movement")) {
+        parameters.Label8->setEnabled(false);
+        parameters.Weg_p_Um_ED->setEnabled(false);
+        parameters.Label9->hide();
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             parameters.Lageist_ED, strip->RadioGroup1, strip->SlaveID_ED, strip->IDNum_ED,
+             strip->Init_Btn, strip->Auto_CB}) {
         control->setEnabled(false);
     }
     menu->Init1->setEnabled(false);
     menu->Bussuche1->setEnabled(false);
     menu->Optionen1->setEnabled(true);
     // A drive still busy with a traversing task from before gets its start bit taken away.
-    {
-        CriticalSectionLock lock(session_.busLock());
-        if (session_.lastReceived.PZD1 & kTraversingJobActive) {
-            session_.outgoing.PZD1 = static_cast<std::int16_t>(session_.outgoing.PZD1 & ~kStartBit);
+    for (int round = 0; round < kSettleRounds; ++round) {
+        {
+            CriticalSectionLock lock(session_.busLock());
+            if (session_.lastReceived.PZD1 & kTraversingJobActive) {
+                session_.outgoing.PZD1 = cw::Clear(session_.outgoing.PZD1, cw::kEnableOperation);
+            }
+            SleepMilliseconds(kSettleRoundMs);
         }
-        SleepMilliseconds(10);
+        ProcessPendingEvents();
+        if (automatic) {
+            positionControl_->STW_CBChange();
+        }
     }
-    ProcessPendingEvents();
+    if (!automatic) {
+        positionControl_->STW_CBChange();
+    }
+}
+
+void TMain_Frm::SlaveID_EDExit() {
+    const std::uint8_t language = uiLanguage();
+    int address = 0;
+    const char* key = nullptr;
+    if (!ReadInteger(strip->SlaveID_ED->text(), address)) {
+        key = "IntNeeded";
+    } else if (address < kLowestAddress || address > kHighestAddress) {
+        key = "IDtooBig";
+    } else {
+        return;
+    }
+    dialogs_.messageBox(LookupText(language, QString::fromLatin1(key)), QStringLiteral("Error"),
+                        MessageIcon::Stop, MessageButtons::Ok);
+    strip->SlaveID_ED->setText(QString::number(kLowestAddress));
 }
 
 void TMain_Frm::DeInit_BtnClick() {

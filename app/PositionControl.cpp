@@ -1,0 +1,314 @@
+#include "PositionControl.h"
+
+#include "BusSession.h"
+#include "ControlWord.h"
+#include "CriticalSection.h"
+#include "DialogService.h"
+#include "FormHelpers.h"
+#include "LookupText.h"
+#include "PositionTab.h"
+#include "TMyDocument.h"
+#include "TRadioGroup.h"
+#include "UiEvents.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+constexpr std::uint16_t kTraversingJobActive = 0x2000;
+constexpr int kOffPulseMs = 200;
+constexpr int kReferencePauseMs = 10;
+constexpr int kAcknowledgeRounds = 21;
+constexpr int kAcknowledgeWaitSteps = 11;
+constexpr int kTargetParameter = 39;
+constexpr int kRelativeSpeedParameter = 41;
+constexpr int kLowerLimitParameter = 6;
+constexpr int kUpperLimitParameter = 7;
+// A write with code 0 carries no parameter request: one exchange of the process data.
+constexpr int kNoParameter = 0;
+constexpr std::int16_t kWriteTarget = 0x3027;
+constexpr std::int16_t kWriteLowerLimit = 0x3006;
+constexpr std::int16_t kWriteUpperLimit = 0x3007;
+
+void PutValue(PPO2& telegram, std::int32_t value) {
+    telegram.PWE1 = static_cast<std::int16_t>(static_cast<std::uint32_t>(value) >> 16);
+    telegram.PWE2 = static_cast<std::int16_t>(value & 0xFFFF);
+}
+
+// Percent of the reference speed in the drive's units, 16384 = 100 %.
+std::int32_t DriveSpeed(int percent) {
+    return static_cast<std::int32_t>(std::trunc(percent * 0.01 * 16384));
+}
+
+} // namespace
+
+PositionControl::PositionControl(BusSession& session, TMyDocument& document, DialogService& dialogs,
+                                 PositionTab& tab, const TRadioGroup& masterTelegram,
+                                 QObject* parent)
+    : QObject(parent), session_(session), document_(document), dialogs_(dialogs), tab_(tab),
+      masterTelegram_(masterTelegram) {}
+
+void PositionControl::setParameterTabControls(QLineEdit* target, QLineEdit* actualPosition) {
+    parameterTarget_ = target;
+    actualPosition_ = actualPosition;
+}
+
+bool PositionControl::readInteger(const QString& text, int& value) {
+    if (ReadInteger(text, value)) {
+        return true;
+    }
+    dialogs_.messageBox(LookupText(session_.uiLanguage.load(), QStringLiteral("IntNeeded")),
+                        QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
+    return false;
+}
+
+bool PositionControl::usesParameterForSetPoints() const {
+    return !session_.externalSetPointMode || masterTelegram_.itemIndex() == 0;
+}
+
+void PositionControl::writeParameter(int number, std::int32_t value) {
+    CriticalSectionLock lock(session_.busLock());
+    PutValue(session_.outgoing, value);
+    if (session_.facade) {
+        session_.facade->WriteParameter(session_.outgoing, number);
+    }
+}
+
+void PositionControl::enableTargetEdits(bool enabled) {
+    for (QLineEdit* edit : {tab_.Sollpos_ED, parameterTarget_, tab_.Sollpos3_ED}) {
+        if (edit) {
+            edit->setEnabled(enabled);
+        }
+    }
+    if (actualPosition_) {
+        actualPosition_->setEnabled(!enabled);
+    }
+}
+
+void PositionControl::STW_CBChange() {
+    namespace cw = control_word;
+    CriticalSectionLock lock(session_.busLock());
+    std::int16_t& word = session_.outgoing.PZD1;
+    word = cw::Clear(word, cw::kReference);
+    if (tab_.BlockAus_CB->currentIndex() <= 0) {
+        enableTargetEdits(true);
+    }
+    switch (tab_.STW_CB->currentIndex()) {
+    case 0: // "Referenzieren"
+        word = cw::Clear(word, cw::kEnableOperation);
+        session_.lastReceived.PZD1 = cw::Set(session_.lastReceived.PZD1, kTraversingJobActive);
+        SleepMilliseconds(kReferencePauseMs);
+        word = cw::Set(word, cw::kReference);
+        enableTargetEdits(false);
+        break;
+    case 1: // "START"
+        word = cw::Toggle(cw::Set(word, cw::kEnableOperation | cw::kNoIntermediateStop),
+                          cw::kNewSetPoint);
+        break;
+    case 2: // "STOP"
+        word = cw::Clear(word, cw::kEnableOperation);
+        break;
+    case 3: // "AUS 1"
+        pulseOff(cw::kOff1);
+        break;
+    case 4: // "AUS 2"
+        pulseOff(cw::kOff2);
+        break;
+    case 5: // "AUS 3"
+        pulseOff(cw::kOff3);
+        break;
+    case 6: // "Zwischenhalt"
+        word = cw::Clear(word, cw::kNoIntermediateStop);
+        break;
+    default:
+        break;
+    }
+}
+
+void PositionControl::pulseOff(std::uint16_t bit) {
+    // The lock stays held, so the drive sees the bit low in exactly this one exchange.
+    std::int16_t& word = session_.outgoing.PZD1;
+    word = control_word::Clear(word, bit);
+    if (session_.facade) {
+        session_.facade->WriteParameter(session_.outgoing, kNoParameter);
+    }
+    SleepMilliseconds(kOffPulseMs);
+    word = control_word::Set(word, bit);
+}
+
+void PositionControl::Sollpos_EDExit(QLineEdit& edit) {
+    int target = 0;
+    if (!readInteger(edit.text(), target)) {
+        // A target the user did not mean must not reach the drive: the edit shows "0" and
+        // nothing is sent.
+        edit.setText(QStringLiteral("0"));
+        return;
+    }
+    {
+        CriticalSectionLock lock(session_.busLock());
+        document_.SetTargetPosition(target);
+    }
+    sendTarget(target);
+}
+
+void PositionControl::sendTarget(std::int32_t target) {
+    if (usesParameterForSetPoints()) {
+        CriticalSectionLock lock(session_.busLock());
+        session_.outgoing.PKE = kWriteTarget;
+        session_.outgoing.IND = 0;
+        writeParameter(kTargetParameter, target);
+    }
+    if (tab_.STW_CB->currentIndex() == 1) {
+        CriticalSectionLock lock(session_.busLock());
+        session_.outgoing.PZD1 = static_cast<std::int16_t>(
+            control_word::AfterNewTarget(static_cast<std::uint16_t>(session_.outgoing.PZD1)));
+    }
+}
+
+void PositionControl::Sollgesch_EDExit() {
+    const QString text = tab_.Sollgesch_ED->text();
+    int percent = 0;
+    if (!readInteger(text, percent)) {
+        return;
+    }
+    document_.SetSpeedSetPoint(text);
+    if (session_.facade) {
+        session_.facade->setSpeedSetPoint(DriveSpeed(percent));
+    }
+    if (usesParameterForSetPoints()) {
+        writeParameter(kRelativeSpeedParameter, percent * 16384 / 100);
+    }
+}
+
+void PositionControl::maxSollstrom_EDExit() {
+    int current = 0;
+    if (!readInteger(tab_.maxSollstrom_ED->text(), current)) {
+        return;
+    }
+    // The drive takes its current limit from the process data; it has no parameter for it.
+    document_.SetCurrentLimit(current);
+    if (session_.facade) {
+        session_.facade->setCurrentLimit(current);
+    }
+}
+
+void PositionControl::BlockAus_CBChange() {
+    const int block = tab_.BlockAus_CB->currentIndex();
+    const bool free = block <= 0;
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             tab_.Sollpos_ED, parameterTarget_, tab_.Sollpos3_ED, tab_.Sollgesch_ED,
+             tab_.maxSollstrom_ED, tab_.Bar->Sollpos_Img}) {
+        if (control) {
+            control->setEnabled(free);
+        }
+    }
+    const auto word = static_cast<std::int16_t>(free ? 0 : block << 8);
+    CriticalSectionLock lock(session_.busLock());
+    if (masterTelegram_.itemIndex() == 0) {
+        session_.outgoing.PZD2 = word;
+    } else {
+        session_.outgoing.PZD6 = word;
+    }
+}
+
+void PositionControl::anfang_EDExit() {
+    int start = 0;
+    if (readInteger(tab_.anfang_ED->text(), start)) {
+        document_.SetScaleStart(start);
+    }
+}
+
+void PositionControl::ziel_EDExit() {
+    int end = 0;
+    if (readInteger(tab_.ziel_ED->text(), end)) {
+        document_.SetScaleEnd(end);
+    }
+}
+
+void PositionControl::anfangEnd_EDExit(const QString& text) {
+    int limit = 0;
+    if (!readInteger(text, limit)) {
+        return;
+    }
+    document_.SetLowerLimit(limit);
+    writeParameter(kLowerLimitParameter, limit);
+}
+
+void PositionControl::EndeEnd_EDExit(const QString& text) {
+    int limit = 0;
+    if (!readInteger(text, limit)) {
+        return;
+    }
+    document_.SetUpperLimit(limit);
+    CriticalSectionLock lock(session_.busLock());
+    session_.outgoing.PKE = kWriteUpperLimit;
+    session_.outgoing.IND = 0;
+    writeParameter(kUpperLimitParameter, limit);
+}
+
+void PositionControl::markReleased(PositionBar::Mark mark, int left) {
+    const std::int32_t position =
+        PositionBar::PositionAt(left, document_.ScaleStart(), document_.ScaleEnd());
+    switch (mark) {
+    case PositionBar::Mark::Target:
+        document_.SetTargetPosition(position);
+        sendTarget(position);
+        break;
+    case PositionBar::Mark::LowerLimit: {
+        document_.SetLowerLimit(position);
+        CriticalSectionLock lock(session_.busLock());
+        session_.outgoing.PKE = kWriteLowerLimit;
+        session_.outgoing.IND = 0;
+        writeParameter(kLowerLimitParameter, position);
+        break;
+    }
+    case PositionBar::Mark::UpperLimit: {
+        document_.SetUpperLimit(position);
+        CriticalSectionLock lock(session_.busLock());
+        session_.outgoing.PKE = kWriteUpperLimit;
+        session_.outgoing.IND = 0;
+        writeParameter(kUpperLimitParameter, position);
+        break;
+    }
+    }
+}
+
+void PositionControl::setControlWordBits(std::uint16_t bits, bool set) {
+    CriticalSectionLock lock(session_.busLock());
+    std::int16_t& word = session_.outgoing.PZD1;
+    word = set ? control_word::Set(word, bits) : control_word::Clear(word, bits);
+}
+
+void PositionControl::jog(std::uint16_t bit, bool pressed) {
+    setControlWordBits(bit, pressed);
+}
+
+void PositionControl::acknowledgeWait() {
+    for (int step = 0; step < kAcknowledgeWaitSteps; ++step) {
+        SleepMilliseconds(1);
+        ProcessPendingEvents();
+    }
+}
+
+void PositionControl::Quittieren_BtnClick() {
+    tab_.setCursor(Qt::WaitCursor);
+    tab_.Quittieren_Btn->setEnabled(false);
+    const auto faulted = [this] {
+        CriticalSectionLock lock(session_.busLock());
+        return (session_.lastReceived.PZD1 & 0x0008) != 0;
+    };
+    for (int round = 0; round < kAcknowledgeRounds && faulted(); ++round) {
+        setControlWordBits(control_word::kAcknowledge, false);
+        acknowledgeWait();
+        setControlWordBits(control_word::kAcknowledge, true);
+        acknowledgeWait();
+    }
+    tab_.unsetCursor();
+    tab_.Quittieren_Btn->setEnabled(true);
+    setControlWordBits(control_word::kAcknowledge, false);
+}

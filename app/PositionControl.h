@@ -1,0 +1,66 @@
+#pragma once
+
+#include "PositionBar.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+class BusSession;
+class DialogService;
+class PositionTab;
+class QLineEdit;
+class TMyDocument;
+class TRadioGroup;
+
+// The handlers of the Position tab: the control-word commands, the set-points, the block
+// selection, the position scale and the draggable marks, jogging and the acknowledge loop. Each
+// changes the outgoing telegram under the bus lock, so that no exchange carries a half-built
+// telegram, and writes single parameters through the facade. Texts that are not integers are
+// reported and send nothing.
+class PositionControl : public QObject {
+    Q_OBJECT
+
+public:
+    PositionControl(BusSession& session, TMyDocument& document, DialogService& dialogs,
+                    PositionTab& tab, const TRadioGroup& masterTelegram, QObject* parent = nullptr);
+
+    // Controls of the Parameter tab that the commands enable and disable: its target edit and
+    // the actual-position edit.
+    void setParameterTabControls(QLineEdit* target, QLineEdit* actualPosition);
+
+    void STW_CBChange();
+    // Leaving a target edit (also the target edit of the Parameter tab); the edit supplies the
+    // text.
+    void Sollpos_EDExit(QLineEdit& edit);
+    void Sollgesch_EDExit();
+    void maxSollstrom_EDExit();
+    void BlockAus_CBChange();
+    void anfang_EDExit();
+    void ziel_EDExit();
+    // Leaving the software-limit edits of the Parameter tab.
+    void anfangEnd_EDExit(const QString& text);
+    void EndeEnd_EDExit(const QString& text);
+    void markReleased(PositionBar::Mark mark, int left);
+    void jog(std::uint16_t bit, bool pressed);
+    void Quittieren_BtnClick();
+
+private:
+    bool readInteger(const QString& text, int& value);
+    bool usesParameterForSetPoints() const;
+    void writeParameter(int number, std::int32_t value);
+    void sendTarget(std::int32_t target);
+    void pulseOff(std::uint16_t bit);
+    void enableTargetEdits(bool enabled);
+    void acknowledgeWait();
+    void setControlWordBits(std::uint16_t bits, bool set);
+
+    BusSession& session_;
+    TMyDocument& document_;
+    DialogService& dialogs_;
+    PositionTab& tab_;
+    const TRadioGroup& masterTelegram_;
+    QLineEdit* parameterTarget_ = nullptr;
+    QLineEdit* actualPosition_ = nullptr;
+};
