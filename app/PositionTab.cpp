@@ -13,6 +13,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 QSlider* GainBar(QWidget* parent, const char* name) {
@@ -22,9 +24,7 @@ QSlider* GainBar(QWidget* parent, const char* name) {
 }
 
 QLineEdit* Edit(QWidget* parent, const char* name, const char* text) {
-    auto* edit = NamedControl<QLineEdit>(parent, name, QString::fromUtf8(text));
-    edit->setMaximumWidth(90);
-    return edit;
+    return NamedControl<QLineEdit>(parent, name, QString::fromUtf8(text));
 }
 
 } // namespace
@@ -32,20 +32,25 @@ QLineEdit* Edit(QWidget* parent, const char* name, const char* text) {
 PositionTab::PositionTab(QWidget* parent) : QWidget(parent) {
     Positions_Pnl = NamedControl<QWidget>(this, "Positions_Pnl");
     QWidget* panel = Positions_Pnl;
+    // The panel places its controls by pixel: the telegram layout moves them (see
+    // applyTelegramLayout).
+    panel->setFixedSize(kPanelWidth, kPanelHeight);
 
     STW_CB = NamedControl<QComboBox>(panel, "STW_CB");
     STW_CB->addItems({QStringLiteral("Referenzieren"), QStringLiteral("START"),
                       QStringLiteral("STOP"), QStringLiteral("AUS 1"), QStringLiteral("AUS 2"),
                       QStringLiteral("AUS 3"), QStringLiteral("Zwischenhalt")});
     STW_CB->setCurrentIndex(-1);
+    STW_CB->setGeometry(8, 14, 140, 24);
     ShowPZD_Btn = NamedControl<QPushButton>(panel, "ShowPZD_Btn");
+    ShowPZD_Btn->setGeometry(156, 14, 110, 26);
 
     PositionGroup = NamedControl<QGroupBox>(panel, "GroupBox1");
+    PositionGroup->setGeometry(280, 0, 260, 50);
     Sollpos_ED = Edit(PositionGroup, "Sollpos_ED", "0");
     targetCaption_ = new QLabel(PositionGroup);
-    auto* positionLayout = new QHBoxLayout(PositionGroup);
-    positionLayout->addWidget(targetCaption_);
-    positionLayout->addWidget(Sollpos_ED);
+    targetCaption_->setGeometry(8, 22, 120, 20);
+    Sollpos_ED->setGeometry(136, 20, 100, 22);
 
     GroupBox9 = NamedControl<QGroupBox>(panel, "GroupBox9");
     target3Caption_ = new QLabel(GroupBox9);
@@ -63,18 +68,21 @@ PositionTab::PositionTab(QWidget* parent) : QWidget(parent) {
     for (int block = 1; block <= 19; ++block) {
         BlockAus_CB->addItem(QString::number(block));
     }
-    auto* setPoints = new QGridLayout(GroupBox9);
-    setPoints->addWidget(target3Caption_, 0, 0);
-    setPoints->addWidget(Sollpos3_ED, 0, 1);
-    setPoints->addWidget(Sollpos3_Lab, 0, 2);
-    setPoints->addWidget(speedCaption_, 1, 0);
-    setPoints->addWidget(Sollgesch_ED, 1, 1);
-    setPoints->addWidget(SollGesch_Lab, 1, 2);
-    setPoints->addWidget(Label45, 2, 0);
-    setPoints->addWidget(maxSollstrom_ED, 2, 1);
-    setPoints->addWidget(Label55, 2, 2);
-    setPoints->addWidget(Label22, 3, 0);
-    setPoints->addWidget(BlockAus_CB, 3, 1);
+    const int editLeft = 140;
+    const int unitLeft = 226;
+    int row = 0;
+    for (auto [caption, edit, unit] :
+         {std::tuple<QLabel*, QLineEdit*, QLabel*>{target3Caption_, Sollpos3_ED, Sollpos3_Lab},
+          {speedCaption_, Sollgesch_ED, SollGesch_Lab},
+          {Label45, maxSollstrom_ED, Label55}}) {
+        const int top = 20 + 24 * row++;
+        caption->setGeometry(8, top + 2, editLeft - 12, 20);
+        edit->setGeometry(editLeft, top, 80, 22);
+        unit->setGeometry(unitLeft, top + 2, 120, 20);
+    }
+    Label22->setGeometry(8, 0, editLeft - 12, 20);
+    BlockAus_CB->setGeometry(editLeft, 0, 80, 22);
+    GroupBox9->setGeometry(8, 56, 350, 137);
 
     GroupBox10 = NamedControl<QGroupBox>(panel, "GroupBox10");
     Istpos_Lab = NamedControl<QLabel>(GroupBox10, "Istpos_Lab");
@@ -83,33 +91,16 @@ PositionTab::PositionTab(QWidget* parent) : QWidget(parent) {
     AktualBlock_Lab = NamedControl<QLabel>(GroupBox10, "AktualBlock_Lab");
     HZSW_Lab = NamedControl<QLabel>(GroupBox10, "HZSW_Lab");
     Temperatur_Lab = NamedControl<QLabel>(GroupBox10, "Temperatur_Lab");
-    auto* actualValues = new QVBoxLayout(GroupBox10);
-    for (QLabel* label :
-         {Istpos_Lab, Istgesch_Lab, Iststrom_Lab, AktualBlock_Lab, HZSW_Lab, Temperatur_Lab}) {
-        actualValues->addWidget(label);
+    Istpos_Lab->setGeometry(8, 20, 224, 16);
+    Istgesch_Lab->setGeometry(8, 36, 224, 16);
+    Iststrom_Lab->setGeometry(8, 52, 224, 16);
+    for (QLabel* label : {AktualBlock_Lab, HZSW_Lab, Temperatur_Lab}) {
+        label->setGeometry(8, 0, 224, 16);
     }
-
-    anfang_ED = Edit(panel, "anfang_ED", "0");
-    ziel_ED = Edit(panel, "ziel_ED", "0");
-    scaleStartCaption_ = new QLabel(panel);
-    scaleEndCaption_ = new QLabel(panel);
-    Bar = new PositionBar(panel);
-    Mompos_Lab = NamedControl<QLabel>(panel, "Mompos_Lab");
-    auto* barRow = new QHBoxLayout;
-    barRow->addWidget(scaleStartCaption_);
-    barRow->addWidget(anfang_ED);
-    barRow->addWidget(Bar, 1);
-    barRow->addWidget(scaleEndCaption_);
-    barRow->addWidget(ziel_ED);
-
-    JogGroup = NamedControl<QGroupBox>(panel, "GroupBox3");
-    TipPlus_Btn = NamedControl<QPushButton>(JogGroup, "TipPlus_Btn", QStringLiteral("-"));
-    TipMinus_Btn = NamedControl<QPushButton>(JogGroup, "TipMinus_Btn", QStringLiteral("+"));
-    auto* jog = new QHBoxLayout(JogGroup);
-    jog->addWidget(TipPlus_Btn);
-    jog->addWidget(TipMinus_Btn);
+    GroupBox10->setGeometry(366, 56, 240, 137);
 
     FaultGroup = NamedControl<QGroupBox>(panel, "GroupBox4");
+    FaultGroup->setGeometry(614, 0, 200, 193);
     FehlerTitel_Lab = NamedControl<QLabel>(FaultGroup, "FehlerTitel_Lab");
     ErrNum_Lab = NamedControl<QLabel>(FaultGroup, "ErrNum_Lab", QStringLiteral("-"));
     ErrDisc_Lab = NamedControl<QLabel>(FaultGroup, "ErrDisc_Lab", QStringLiteral("-"));
@@ -122,10 +113,35 @@ PositionTab::PositionTab(QWidget* parent) : QWidget(parent) {
         fault->addWidget(widget);
     }
 
+    scaleStartCaption_ = new QLabel(panel);
+    scaleStartCaption_->setGeometry(8, 212, 60, 20);
+    anfang_ED = Edit(panel, "anfang_ED", "0");
+    anfang_ED->setGeometry(70, 210, 70, 22);
+    Bar = new PositionBar(panel);
+    Bar->setGeometry(146, 200, Bar->sizeHint().width(), Bar->sizeHint().height());
+    scaleEndCaption_ = new QLabel(panel);
+    scaleEndCaption_->setGeometry(146 + Bar->sizeHint().width() + 6, 212, 50, 20);
+    ziel_ED = Edit(panel, "ziel_ED", "0");
+    ziel_ED->setGeometry(146 + Bar->sizeHint().width() + 58, 210, 70, 22);
+
     show_STW = NamedControl<QLabel>(panel, "show_STW");
     Label37 = NamedControl<QLabel>(panel, "Label37");
     ZSWDesc_Lab = NamedControl<QLabel>(panel, "ZSWDesc_Lab");
     Zielreached_Lab = NamedControl<QLabel>(panel, "Zielreached_Lab");
+    Mompos_Lab = NamedControl<QLabel>(panel, "Mompos_Lab");
+    show_STW->setGeometry(8, 252, 290, 18);
+    Label37->setGeometry(306, 252, 290, 18);
+    ZSWDesc_Lab->setGeometry(8, 274, 290, 18);
+    Zielreached_Lab->setGeometry(306, 274, 290, 18);
+    Mompos_Lab->setGeometry(8, 296, 290, 18);
+
+    JogGroup = NamedControl<QGroupBox>(panel, "GroupBox3");
+    JogGroup->setGeometry(614, 246, 200, 64);
+    TipPlus_Btn = NamedControl<QPushButton>(JogGroup, "TipPlus_Btn", QStringLiteral("-"));
+    TipMinus_Btn = NamedControl<QPushButton>(JogGroup, "TipMinus_Btn", QStringLiteral("+"));
+    auto* jog = new QHBoxLayout(JogGroup);
+    jog->addWidget(TipPlus_Btn);
+    jog->addWidget(TipMinus_Btn);
 
     GroupBox12 = NamedControl<QGroupBox>(panel, "GroupBox12");
     GroupBox5 = NamedControl<QGroupBox>(panel, "GroupBox5");
@@ -145,46 +161,19 @@ PositionTab::PositionTab(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < 4; ++i) {
         gainCaptions_[i] = new QLabel(gainGroups[i]);
         QGridLayout* grid = i < 2 ? positionGains : speedGains;
-        const int row = i % 2;
-        grid->addWidget(gainCaptions_[i], row, 0);
-        grid->addWidget(gainEdits[i], row, 1);
-        grid->addWidget(gainBars[i], row, 2);
+        const int gainRow = i % 2;
+        grid->addWidget(gainCaptions_[i], gainRow, 0);
+        grid->addWidget(gainEdits[i], gainRow, 1);
+        grid->addWidget(gainBars[i], gainRow, 2);
     }
-
-    auto* commandRow = new QHBoxLayout;
-    commandRow->addWidget(STW_CB);
-    commandRow->addWidget(ShowPZD_Btn);
-    commandRow->addWidget(PositionGroup);
-    commandRow->addStretch();
-
-    auto* valuesRow = new QHBoxLayout;
-    valuesRow->addWidget(GroupBox9);
-    valuesRow->addWidget(GroupBox10);
-    valuesRow->addWidget(FaultGroup);
-
-    auto* statusRow = new QGridLayout;
-    statusRow->addWidget(show_STW, 0, 0);
-    statusRow->addWidget(Label37, 0, 1);
-    statusRow->addWidget(ZSWDesc_Lab, 1, 0);
-    statusRow->addWidget(Zielreached_Lab, 1, 1);
-    statusRow->addWidget(Mompos_Lab, 2, 0);
-    statusRow->addWidget(JogGroup, 0, 2, 3, 1);
-
-    auto* gainsRow = new QHBoxLayout;
-    gainsRow->addWidget(GroupBox12);
-    gainsRow->addWidget(GroupBox5);
-
-    auto* panelLayout = new QVBoxLayout(panel);
-    panelLayout->addLayout(commandRow);
-    panelLayout->addLayout(valuesRow);
-    panelLayout->addLayout(barRow);
-    panelLayout->addLayout(statusRow);
-    panelLayout->addLayout(gainsRow);
-    panelLayout->addStretch();
+    GroupBox12->setGeometry(8, 0, 398, kGainGroupHeight);
+    GroupBox5->setGeometry(416, 0, 398, kGainGroupHeight);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panel);
+    layout->addStretch();
+    applyTelegramLayout(true);
     retranslate();
 }
 
@@ -218,5 +207,19 @@ void PositionTab::applyTelegramLayout(bool ppo2) {
     for (QWidget* widget : std::initializer_list<QWidget*>{maxSollstrom_ED, Label45, Iststrom_Lab,
                                                            Label55, Istgesch_Lab}) {
         widget->setVisible(ppo2);
+    }
+    const int height = ppo2 ? kPpo2GroupHeight : kPpo1GroupHeight;
+    const int base = ppo2 ? kPpo2LabelBase : kPpo1LabelBase;
+    for (QGroupBox* group : {GroupBox9, GroupBox10}) {
+        group->resize(group->width(), height);
+    }
+    for (QGroupBox* group : {GroupBox12, GroupBox5}) {
+        group->move(group->x(), height + kGainGroupOffset);
+    }
+    AktualBlock_Lab->move(AktualBlock_Lab->x(), base);
+    HZSW_Lab->move(HZSW_Lab->x(), base + 16);
+    Temperatur_Lab->move(Temperatur_Lab->x(), base + 32);
+    for (QWidget* widget : std::initializer_list<QWidget*>{BlockAus_CB, Label22}) {
+        widget->move(widget->x(), height - 41);
     }
 }

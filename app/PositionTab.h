@@ -16,10 +16,22 @@ class PositionTab : public QWidget {
     Q_OBJECT
 
 public:
+    // Heights of the set-point and actual-value groups, tops of their lowest label rows, and the
+    // distance from that height to the controller groups, for the two telegram types.
+    static constexpr int kPpo2GroupHeight = 137;
+    static constexpr int kPpo1GroupHeight = 113;
+    static constexpr int kPpo2LabelBase = 72;
+    static constexpr int kPpo1LabelBase = 40;
+    static constexpr int kGainGroupOffset = 263;
+    static constexpr int kGainGroupHeight = 84;
+    static constexpr int kPanelWidth = 822;
+    static constexpr int kPanelHeight = kPpo2GroupHeight + kGainGroupOffset + kGainGroupHeight + 8;
+
     explicit PositionTab(QWidget* parent = nullptr);
 
     void retranslate();
-    // PPO2 shows the current-limit and the speed and current displays; PPO1 hides them.
+    // PPO2 shows the current-limit and the speed and current displays; PPO1 hides them, and the
+    // groups shrink and the rows below move up.
     void applyTelegramLayout(bool ppo2);
 
     QWidget* Positions_Pnl;

@@ -1,0 +1,304 @@
+#include "ConnectionStrip.h"
+#include "CriticalSection.h"
+#include "GuiTestSupport.h"
+#include "LiveListTable.h"
+#include "LookupText.h"
+#include "MainMenu.h"
+#include "ParameterTab.h"
+#include "PositionTab.h"
+#include "ScriptedDialogService.h"
+#include "TMain_Frm.h"
+#include "TRadioGroup.h"
+#include "TrelvikProgram.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace gui_test;
+
+namespace {
+
+const QStringList kNoSplash = {QStringLiteral("app_connection_gui_tests"),
+                               QStringLiteral("/NOSPLASH")};
+
+void ClickItem(TRadioGroup* group, int index) {
+    const QList<QRadioButton*> items = group->findChildren<QRadioButton*>();
+    items.at(index)->click();
+}
+
+bool Connected(TMain_Frm* main) {
+    return main->session().cyclicThread &&
+           main->session().cyclicThread->mode() == TTimerThread::kMonitoringMode &&
+           !main->strip->Init_Btn->isEnabled();
+}
+
+QString Texts(const ScriptedDialogService& dialogs) {
+    QStringList texts;
+    for (const auto& call : dialogs.calls) {
+        texts << call.caption + QStringLiteral(": ") + call.text;
+    }
+    return texts.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class ConnectionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        ClearRegistry();
+        RebuildLine(vline::TimingMode::Fast);
+    }
+
+    void manualConnectionWithEitherInterface_data() {
+        QTest::addColumn<int>("interfaceIndex");
+        QTest::newRow("ifak") << 0;
+        QTest::newRow("Softing") << 1;
+    }
+
+    void manualConnectionWithEitherInterface() {
+        QFETCH(int, interfaceIndex);
+        StoreSettings({{"Baudrate", 9}, {"PPO", 1}, {"SlaveAddress", "3"}, {"AutoInit", 1}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        TMain_Frm* main = program.mainWindow();
+        ClickItem(main->strip->Interface_RGB, interfaceIndex);
+        // The automatic way exists for the ifak family only.
+        QCOMPARE(main->strip->Auto_CB->isEnabled(), interfaceIndex == 0);
+        main->strip->Auto_CB->setChecked(false);
+
+        main->strip->Init_Btn->click();
+        QVERIFY2(dialogs.calls.empty(), qPrintable(Texts(dialogs)));
+        QVERIFY(Connected(main));
+        QCOMPARE(main->session().facade->family(), interfaceIndex + 1);
+        QCOMPARE(main->strip->SlvFnd_Lab->text(),
+                 LookupText(1, QStringLiteral("SlvFnd_Lab")) + QStringLiteral(" 3"));
+        for (QWidget* off : std::initializer_list<QWidget*>{
+                 main->strip->RadioGroup1, main->strip->SlaveID_ED, main->strip->IDNum_ED,
+                 main->strip->Auto_CB, main->TabSheet2->Lageist_ED}) {
+            QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
+        }
+        QVERIFY(main->TabSheet1->STW_CB->isEnabled());
+        QVERIFY(!main->menu->Init1->isEnabled());
+        QVERIFY(main->menu->Kommunikationschliessen1->isEnabled());
+        {
+            CriticalSectionLock lock(main->session().busLock());
+            QCOMPARE(static_cast<std::uint16_t>(main->session().outgoing.PZD1),
+                     std::uint16_t{0x443F});
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!main->TabSheet1->Label37->text().isEmpty(), 5000);
+        main->close();
+    }
+
+    void identificationIsComparedAsFourDigitText() {
+        StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        TMain_Frm* main = program.mainWindow();
+        main->strip->IDNum_ED->setText(QStringLiteral("793"));
+        main->Init_BtnClick();
+        QCOMPARE(dialogs.calls.size(), std::size_t{1});
+        QCOMPARE(dialogs.calls[0].text, LookupText(1, QStringLiteral("BadID")));
+        QCOMPARE(dialogs.calls[0].caption, QStringLiteral("Fehler"));
+        QCOMPARE(dialogs.calls[0].icon, MessageIcon::Stop);
+        // The thread waits for the next attempt; the strip still works.
+        QCOMPARE(main->session().cyclicThread->mode(), 0);
+        QVERIFY(main->strip->Init_Btn->isEnabled());
+
+        main->strip->IDNum_ED->setText(QStringLiteral("0793"));
+        main->Init_BtnClick();
+        QCOMPARE(dialogs.calls.size(), std::size_t{1});
+        QVERIFY(Connected(main));
+        main->close();
+    }
+
+    void slaveAddressIsCheckedOnLeaving_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("empty") << QString() << QStringLiteral("IntNeeded");
+        QTest::newRow("letters") << QStringLiteral("abc") << QStringLiteral("IntNeeded");
+        QTest::newRow("2") << QStringLiteral("2") << QStringLiteral("IDtooBig");
+        QTest::newRow("127") << QStringLiteral("127") << QStringLiteral("IDtooBig");
+        QTest::newRow("3") << QStringLiteral("3") << QString();
+        QTest::newRow("126") << QStringLiteral("126") << QString();
+    }
+
+    void slaveAddressIsCheckedOnLeaving() {
+        QFETCH(QString, typed);
+        QFETCH(QString, key);
+        StoreSettings({{"Baudrate", 9}, {"Interface", 0}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        TMain_Frm* main = program.mainWindow();
+        main->strip->SlaveID_ED->setText(typed);
+        Leave(main->strip->SlaveID_ED);
+        if (key.isEmpty()) {
+            QVERIFY(dialogs.calls.empty());
+            QCOMPARE(main->strip->SlaveID_ED->text(), typed);
+            return;
+        }
+        QCOMPARE(dialogs.calls.size(), std::size_t{1});
+        QCOMPARE(dialogs.calls[0].text, LookupText(1, key));
+        QCOMPARE(dialogs.calls[0].caption, QStringLiteral("Error"));
+        QCOMPARE(main->strip->SlaveID_ED->text(), QStringLiteral("3"));
+    }
+
+    void anAddressThatIsNoNumberAsksForTheAddress() {
+        StoreSettings({{"Baudrate", 9}, {"Interface", 0}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        TMain_Frm* main = program.mainWindow();
+        main->strip->SlaveID_ED->setText(QString());
+        main->Init_BtnClick();
+        QCOMPARE(dialogs.calls.size(), std::size_t{1});
+        QCOMPARE(dialogs.calls[0].text, LookupText(1, QStringLiteral("EnterSlaveID")));
+        QVERIFY(!main->session().facade);
+        QVERIFY(main->strip->Init_Btn->isEnabled());
+    }
+
+    void messagesBeforeAnyConnection() {
+        StoreSettings({{"Baudrate", 9}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        TMain_Frm* main = program.mainWindow();
+        main->Init_BtnClick();
+        // A click on the window asks for the connection first.
+        QTest::mouseClick(main, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        QCOMPARE(dialogs.calls.size(), std::size_t{2});
+        QCOMPARE(dialogs.calls[0].text, LookupText(1, QStringLiteral("No_Interface")));
+        QCOMPARE(dialogs.calls[0].caption, QStringLiteral("error"));
+        QCOMPARE(dialogs.calls[1].text, LookupText(1, QStringLiteral("InitFirst")));
+        QCOMPARE(dialogs.calls[1].caption, QString());
+        QCOMPARE(dialogs.calls[1].icon, MessageIcon::Exclamation);
+        QVERIFY(!main->session().facade);
+    }
+
+    void automaticWayFindsTheDriveAmongOtherStations() {
+        vline::VirtualLine& line = vdrive::EmbeddedLine::line();
+        QCOMPARE(line.addMaster(0, vline::StationKind::MasterInRing), vline::LineResult::Ok);
+        QCOMPARE(line.addPlainSlave(2, 0x1234), vline::LineResult::Ok);
+        StoreSettings({{"Baudrate", 3}, {"Interface", 0}, {"PPO", 1}, {"SlaveAddress", "9"}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        TMain_Frm* main = program.mainWindow();
+        main->strip->Auto_CB->click();
+        QVERIFY(!main->strip->SlaveID_ED->isEnabled());
+        QVERIFY(!main->strip->RadioGroup1->isEnabled());
+
+        main->Init_BtnClick();
+        QVERIFY2(dialogs.calls.empty(), qPrintable(Texts(dialogs)));
+        QVERIFY(Connected(main));
+        QCOMPARE(main->strip->SlaveID_ED->text(), QStringLiteral("3"));
+        QCOMPARE(main->session().facade->slaveAddress(), 3);
+        // The search needs at least 1.5 MBaud and keeps the raised rate.
+        QCOMPARE(StoredInteger("Baudrate"), 6);
+        QCOMPARE(main->strip->RadioGroup1->itemIndex(), 1);
+        main->close();
+    }
+
+    void automaticWaySwitchesToTheDrivesTelegram() {
+        StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        TMain_Frm* main = program.mainWindow();
+        // The drive is set to PPO1 beforehand.
+        main->Init_BtnClick();
+        QVERIFY(Connected(main));
+        {
+            CriticalSectionLock lock(main->session().busLock());
+            main->session().outgoing.PWE1 = 0;
+            main->session().outgoing.PWE2 = 1;
+            QCOMPARE(main->session().facade->WriteParameter(main->session().outgoing, 922), 0);
+        }
+        QCOMPARE(vdrive::EmbeddedLine::drive()->parameter(922), std::optional<std::int32_t>(1));
+        main->DeInit_BtnClick();
+
+        main->strip->Auto_CB->click();
+        main->Init_BtnClick();
+        for (const auto& call : dialogs.calls) {
+            QVERIFY2(call.icon != MessageIcon::Stop, qPrintable(Texts(dialogs)));
+        }
+        QVERIFY(Connected(main));
+        QCOMPARE(main->strip->RadioGroup1->itemIndex(), 0);
+        QCOMPARE(main->session().facade->telegramType(), std::uint8_t{0});
+        QCOMPARE(main->TabSheet1->maxSollstrom_ED->isVisibleTo(main->TabSheet1), false);
+        QTRY_VERIFY_WITH_TIMEOUT(!main->TabSheet1->Label37->text().isEmpty(), 5000);
+        main->close();
+    }
+
+    void automaticWayWithoutADrive() {
+        vdrive::EmbeddedLine::line().detach(3);
+        StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"AutoInit", 1}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        TMain_Frm* main = program.mainWindow();
+        main->Init_BtnClick();
+        QCOMPARE(dialogs.calls.size(), std::size_t{1});
+        QCOMPARE(dialogs.calls[0].text, LookupText(1, QStringLiteral("NoSlaveFound")));
+        QCOMPARE(dialogs.calls[0].caption, QStringLiteral("Error"));
+        QVERIFY(main->strip->Init_Btn->isEnabled());
+    }
+
+    void closingAndReopeningThroughButtonAndMenu() {
+        StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        TMain_Frm* main = program.mainWindow();
+        const std::function<void()> opens[] = {[main] { main->strip->Init_Btn->click(); },
+                                               [main] { main->menu->Init1->trigger(); }};
+        const std::function<void()> closes[] = {
+            [main] { main->strip->DeInit_Btn->click(); },
+            [main] { main->menu->Kommunikationschliessen1->trigger(); }};
+        for (const auto& open : opens) {
+            for (const auto& close : closes) {
+                open();
+                QVERIFY(Connected(main));
+                close();
+                QVERIFY(!main->session().cyclicThread);
+                QVERIFY(!main->session().facade);
+                QVERIFY(main->strip->Init_Btn->isEnabled());
+                QVERIFY(main->menu->Init1->isEnabled());
+                QVERIFY(!main->menu->Kommunikationschliessen1->isEnabled());
+                QVERIFY(main->strip->SlvFnd_Lab->text().isEmpty());
+            }
+        }
+        QVERIFY2(dialogs.calls.empty(), qPrintable(Texts(dialogs)));
+    }
+
+    void liveListRowsNameTheLastSlave() {
+        LiveListTable table;
+        table.setRowCount(4);
+        table.setCellText(0, 1, QStringLiteral("Master 1"));
+        table.setCellText(0, 2, QStringLiteral("Slave 2"));
+        table.setCellText(0, 3, QStringLiteral("Slave 12"));
+        QCOMPARE(table.lastSlaveAddress(QStringLiteral("Slave")), std::optional<int>(12));
+        QCOMPARE(table.lastSlaveAddress(QStringLiteral("Station")), std::nullopt);
+    }
+};
+
+int main(int argc, char** argv) {
+    qputenv("TRELVIK_VLINE_TIMING", "fast");
+    QApplication application(argc, argv);
+    ConnectionTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ConnectionTest.moc"

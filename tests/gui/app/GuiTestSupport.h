@@ -1,0 +1,138 @@
+#pragma once
+
+#include "EmbeddedLine.h"
+#include "Registry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// Helpers of the main window's GUI tests: settings in the test's own registry folder, a fresh
+// embedded line, and the user's gestures that the handlers react to.
+namespace gui_test {
+
+inline void ClearRegistry() {
+    Registry registry;
+    for (const char* key : {"Divers", "SaveValues", "Trace_Frm"}) {
+        registry.deleteKey(QString::fromLatin1(key));
+    }
+}
+
+struct Setting {
+    const char* name;
+    QVariant value;
+};
+
+inline void StoreSettings(std::initializer_list<Setting> settings) {
+    Registry registry;
+    registry.openKey(QStringLiteral("Divers"), true);
+    for (const Setting& setting : settings) {
+        if (setting.value.typeId() == QMetaType::Int) {
+            registry.writeInteger(QString::fromLatin1(setting.name), setting.value.toInt());
+        } else {
+            registry.writeString(QString::fromLatin1(setting.name), setting.value.toString());
+        }
+    }
+    registry.flush();
+}
+
+inline int StoredInteger(const char* name) {
+    Registry registry;
+    registry.openKey(QStringLiteral("Divers"), false);
+    return registry.readInteger(QString::fromLatin1(name));
+}
+
+// A new line with a new drive at address 3, in the given timing.
+inline void RebuildLine(vline::TimingMode timing) {
+    vline::LineConfig config;
+    config.timing = timing;
+    vdrive::EmbeddedLine::rebuild(config);
+}
+
+// The focus leaves the control for another one of the window, as a Tab key press does.
+inline void Leave(QWidget* control) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(control, &out);
+}
+
+// The user picks an item of a drop-down list.
+inline void Choose(QComboBox* combo, int index) {
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+// Sits between the line and the drive and keeps every control word the drive received.
+class ExchangeRecorder : public vline::DpSlaveDevice {
+public:
+    explicit ExchangeRecorder(std::shared_ptr<vline::DpSlaveDevice> device)
+        : device_(std::move(device)) {}
+
+    // Puts a recorder in front of the embedded drive.
+    static std::shared_ptr<ExchangeRecorder> Install() {
+        auto recorder = std::make_shared<ExchangeRecorder>(vdrive::EmbeddedLine::drive());
+        vline::VirtualLine& line = vdrive::EmbeddedLine::line();
+        const std::uint8_t address = vdrive::EmbeddedLine::config().driveAddress;
+        line.detach(address);
+        line.attach(address, recorder);
+        return recorder;
+    }
+
+    std::vector<std::uint16_t> controlWords() const {
+        std::lock_guard lock(mutex_);
+        return controlWords_;
+    }
+    // The process-data word n (1 to 6) of the last exchange.
+    std::uint16_t lastWord(int n) const {
+        std::lock_guard lock(mutex_);
+        return lastWords_[static_cast<std::size_t>(n - 1)];
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        controlWords_.clear();
+    }
+
+    std::uint16_t identNumber() const override { return device_->identNumber(); }
+    bool acceptParameters(std::span<const std::uint8_t> userParameters) override {
+        return device_->acceptParameters(userParameters);
+    }
+    bool acceptConfiguration(std::span<const std::uint8_t> configuration) override {
+        return device_->acceptConfiguration(configuration);
+    }
+    std::size_t inputLength() const override { return device_->inputLength(); }
+    std::size_t outputLength() const override { return device_->outputLength(); }
+    void exchange(std::span<const std::uint8_t> outputs, std::span<std::uint8_t> inputs) override {
+        {
+            std::lock_guard lock(mutex_);
+            // Four words of the parameter channel, then the process data, high byte first.
+            for (std::size_t word = 0; word < 6 && 9 + 2 * word < outputs.size(); ++word) {
+                lastWords_[word] =
+                    static_cast<std::uint16_t>(outputs[8 + 2 * word] << 8 | outputs[9 + 2 * word]);
+            }
+            if (outputs.size() >= 10) {
+                controlWords_.push_back(lastWords_[0]);
+            }
+        }
+        device_->exchange(outputs, inputs);
+    }
+    void masterCleared() override { device_->masterCleared(); }
+    void masterLost() override { device_->masterLost(); }
+    void advance(std::chrono::microseconds elapsed) override { device_->advance(elapsed); }
+    bool takeRestartRequest() override { return device_->takeRestartRequest(); }
+
+private:
+    std::shared_ptr<vline::DpSlaveDevice> device_;
+    mutable std::mutex mutex_;
+    std::vector<std::uint16_t> controlWords_;
+    std::uint16_t lastWords_[6] = {};
+};
+
+} // namespace gui_test
