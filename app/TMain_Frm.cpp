@@ -22,6 +22,7 @@
 #include "PositionControl.h"
 #include "PositionTab.h"
 #include "Registry.h"
+#include "SetFormControlsEnabled.h"
 #include "StartupProgress.h"
 #include "TEinst_Frm.h"
 #include "TInfo_Frm.h"
@@ -147,7 +148,7 @@ void TMain_Frm::buildForm() {
     strip = new ConnectionStrip;
     PageControl1 = NamedControl<QTabWidget>(nullptr, "PageControl1");
     TabSheet1 = NamedControl<PositionTab>(PageControl1, "TabSheet1");
-    TabSheet2 = NamedControl<ParameterTab>(PageControl1, "TabSheet2");
+    TabSheet2 = NamedControl<ParameterTab>(PageControl1, "TabSheet2", *this, *this, *this);
     TabSheet3 = NamedControl<BlockTableTab>(PageControl1, "TabSheet3");
     TabSheet4 = NamedControl<EnduranceTab>(PageControl1, "TabSheet4");
     TabSheet5 = NamedControl<MotorParameterTab>(PageControl1, "TabSheet5");
@@ -188,6 +189,7 @@ void TMain_Frm::connectHandlers() {
     connect(PageControl1, &QTabWidget::currentChanged, this, &TMain_Frm::PageControl1Change);
     LeaveHandler::attach(*strip->SlaveID_ED, [this] { SlaveID_EDExit(); });
     connectPositionTab();
+    connectParameterTab();
     connect(menu->Optionen1, &QAction::triggered, this, [this] {
         if (settingsWindow_) {
             settingsWindow_->exec();
@@ -676,4 +678,83 @@ void TMain_Frm::PageControl1Change(int index) {
     if (page == TabSheet2) {
         TabSheet2->UpdateSpeedProposals();
     }
+}
+
+void TMain_Frm::connectParameterTab() {
+    ParameterTab& p = *TabSheet2;
+    const std::pair<QLineEdit*, void (ParameterTab::*)()> leaves[] = {
+        {p.Weg_p_Um_ED, &ParameterTab::Weg_p_Um_EDExit},
+        {p.Getriebeunters_ED, &ParameterTab::Getriebeunters_EDExit},
+        {p.Edit7, &ParameterTab::Edit7Exit},
+        {p.Edit8, &ParameterTab::Edit8Exit},
+        {p.Edit9, &ParameterTab::Edit9Exit},
+        {p.Lageist_ED, &ParameterTab::Lageist_EDExit},
+        {p.Edit14, &ParameterTab::Edit14Exit},
+    };
+    for (const auto& [edit, handler] : leaves) {
+        LeaveHandler::attach(*edit, [&p, handler] { (p.*handler)(); });
+    }
+    // The target and the software limits of the tab share the Position tab's handlers.
+    PositionControl* control = positionControl_;
+    LeaveHandler::attach(*p.Sollpos2_ED,
+                         [control, &p] { control->Sollpos_EDExit(*p.Sollpos2_ED); });
+    LeaveHandler::attach(*p.anfangEnd_ED,
+                         [control, &p] { control->anfangEnd_EDExit(p.anfangEnd_ED->text()); });
+    LeaveHandler::attach(*p.EndeEnd_ED,
+                         [control, &p] { control->EndeEnd_EDExit(p.EndeEnd_ED->text()); });
+}
+
+SharedSetupValues TMain_Frm::sharedSetupValues() const {
+    SharedSetupValues values;
+    values.targetPosition = document_.TargetPosition();
+    values.lowerLimit = document_.LowerLimit();
+    values.upperLimit = document_.UpperLimit();
+    values.referenceSpeed = document_.ReferenceSpeed();
+    values.positionP = document_.PosP();
+    values.positionI = document_.PosI();
+    values.speedP = document_.SpeedP();
+    values.speedI = document_.SpeedI();
+    values.speedSetPoint = document_.SpeedSetPoint();
+    values.positionUnit = document_.PositionUnit();
+    values.timeUnit = document_.TimeUnit();
+    return values;
+}
+
+void TMain_Frm::setSharedSetupValues(const SharedSetupValues& values) {
+    document_.SetTargetPosition(values.targetPosition);
+    document_.SetLowerLimit(values.lowerLimit);
+    document_.SetUpperLimit(values.upperLimit);
+    document_.SetReferenceSpeed(values.referenceSpeed);
+    document_.SetPosP(values.positionP);
+    document_.SetPosI(values.positionI);
+    document_.SetSpeedP(values.speedP);
+    document_.SetSpeedI(values.speedI);
+    document_.SetSpeedSetPoint(values.speedSetPoint);
+    document_.SetPositionUnit(values.positionUnit);
+    document_.SetTimeUnit(values.timeUnit);
+}
+
+void TMain_Frm::setExternalSetPointMode(bool on) {
+    session_.externalSetPointMode = on;
+    PositionTab& t = *TabSheet1;
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{t.maxSollstrom_ED, t.Label45, t.Label55}) {
+        control->setVisible(on);
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{t.BlockAus_CB, t.Label22}) {
+        control->setVisible(!on);
+    }
+}
+
+void TMain_Frm::setupParametersRead() {
+    PageControl1->setCurrentWidget(TabSheet2);
+    SetFormControlsEnabled(*this, true, Qt::ArrowCursor);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{strip->RadioGroup1, strip->SlaveID_ED, strip->IDNum_ED,
+                                         strip->Init_Btn, strip->Auto_CB}) {
+        control->setEnabled(false);
+    }
+    menu->Init1->setEnabled(false);
+    menu->Bussuche1->setEnabled(false);
+    menu->Optionen1->setEnabled(true);
 }

@@ -4,6 +4,7 @@
 #include "DpErrorNames.h"
 #include "MotorParameterTable.h"
 #include "ProfibusHost.h"
+#include "SetupParameterHost.h"
 #include "StatusSink.h"
 #include "TTimerThread.h"
 #include "TView.h"
@@ -41,7 +42,8 @@ class TMain_Frm : public QMainWindow,
                   public TView,
                   public ProfibusHost,
                   public StatusSink,
-                  public TTimerThread::Host {
+                  public TTimerThread::Host,
+                  public SetupParameterHost {
     Q_OBJECT
 
 public:
@@ -89,6 +91,13 @@ public:
     void ShowCyclicValues() override;
     void DrainTraceQueues() override;
 
+    // SetupParameterHost
+    SharedSetupValues sharedSetupValues() const override;
+    void setSharedSetupValues(const SharedSetupValues& values) override;
+    void setExternalSetPointMode(bool on) override;
+    QString lastOpenedFileName() const override { return openDialogFileName; }
+    void setupParametersRead() override;
+
     BusSession& session() { return session_; }
     const MotorParameterTable& motorParameters() const { return motorParameters_; }
     const DpErrorNames& dpErrorNames() const { return dpErrorNames_; }
@@ -104,6 +113,8 @@ public:
     MotorParameterTab* TabSheet5;
     QStatusBar* StatusBar1;
     MainMenu* menu;
+    // The last file chosen in the window's open dialog, shared by its file functions.
+    QString openDialogFileName;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -117,6 +128,7 @@ private:
     void buildForm();
     void connectHandlers();
     void connectPositionTab();
+    void connectParameterTab();
     void selectLanguageAtStart();
     void setAxisCaptions();
     void retranslate();

@@ -1,7 +1,19 @@
 #include "ParameterTab.h"
 
+#include "CriticalSection.h"
+#include "DialogService.h"
+#include "DriveMemoryCommands.h"
 #include "FormHelpers.h"
+#include "LookupText.h"
+#include "ParameterTransaction.h"
+#include "ProfibusHost.h"
+#include "SetupParameterDownload.h"
+#include "SetupParameterHost.h"
+#include "SetupParameterUpload.h"
+#include "SpeedProposal.h"
+#include "StatusSink.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,6 +23,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+using SetupCodes::AxisType;
 
 namespace {
 
@@ -32,15 +46,42 @@ constexpr const char* kCaptions[] = {
     "Relative Sollgeschwindigkeit [P41]",
 };
 
+constexpr int kLowestNode = 3;
+constexpr int kHighestNode = 126;
+constexpr int kMotorParameters = 300;
+constexpr int kOutputLimitIndex = 569;
+
 QLineEdit* Edit(QWidget* parent, const char* name, const char* text) {
     auto* edit = NamedControl<QLineEdit>(parent, name, QString::fromUtf8(text));
     edit->setMaximumWidth(100);
     return edit;
 }
 
+// A value of 0.0001 steps as the captions print it.
+QString TenThousandths(std::int32_t value) {
+    return QString::number(value * 0.0001, 'g', 15);
+}
+
+// The hourglass for as long as a bus operation of the tab runs.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 } // namespace
 
-ParameterTab::ParameterTab(QWidget* parent) : QWidget(parent) {
+ParameterTab::ParameterTab(ProfibusHost& bus, TTimerThread::Host& exchange,
+                           SetupParameterHost& host, QWidget* parent)
+    : QWidget(parent), bus_(bus), exchange_(exchange), host_(host), access_(bus, exchange) {
+    buildForm();
+    connectHandlers();
+    retranslate();
+}
+
+void ParameterTab::buildForm() {
     Parameter_GrB = NamedControl<QGroupBox>(this, "Parameter_GrB");
     QWidget* group = Parameter_GrB;
 
@@ -52,18 +93,19 @@ ParameterTab::ParameterTab(QWidget* parent) : QWidget(parent) {
     Getriebeunters_ED = Edit(group, "Getriebeunters_ED", "63000");
     Label11 = NamedControl<QLabel>(group, "Label11");
     Einheit_CB = NamedControl<QComboBox>(group, "Einheit_CB");
-    Einheit_CB->addItems({QStringLiteral("Inc"), QStringLiteral("nm"), QStringLiteral("um"),
-                          QStringLiteral("mm"), QStringLiteral("m"), QStringLiteral("km")});
+    Einheit_CB->addItems(SetupCodes::PositionUnitItems(AxisType::Linear));
     Einheit_CB->setCurrentIndex(2);
     Gesch_CB = NamedControl<QComboBox>(group, "Gesch_CB");
-    Gesch_CB->addItems({QStringLiteral("h"), QStringLiteral("min"), QStringLiteral("s")});
+    Gesch_CB->addItems(SetupCodes::TimeUnitItems());
     Gesch_CB->setCurrentIndex(2);
     anfangEnd_ED = Edit(group, "anfangEnd_ED", "0");
     EndeEnd_ED = Edit(group, "EndeEnd_ED", "0");
     Edit7 = Edit(group, "Edit7", "10000");
     Einheit1_Lab = NamedControl<QLabel>(group, "Einheit1_Lab");
+    Vorsch1_Lab = NamedControl<QLabel>(group, "Vorsch1_Lab");
     Edit8 = Edit(group, "Edit8", "20000");
     Einheit2_Lab = NamedControl<QLabel>(group, "Einheit2_Lab");
+    Vorsch2_Lab = NamedControl<QLabel>(group, "Vorsch2_Lab");
     Edit9 = Edit(group, "Edit9", "");
     Telegramm_CB = NamedControl<QComboBox>(group, "Telegramm_CB");
     Telegramm_CB->addItems({QStringLiteral("PPO1"), QStringLiteral("PPO2")});
@@ -74,12 +116,14 @@ ParameterTab::ParameterTab(QWidget* parent) : QWidget(parent) {
     Edit14 = Edit(group, "Edit14", "25");
     SollGesch2_Lab = NamedControl<QLabel>(group, "SollGesch2_Lab");
 
-    QWidget* fields[][2] = {
-        {Achsart_CB, nullptr},     {Weg_p_Um_ED, Label9},    {Getriebeunters_ED, Label11},
-        {Einheit_CB, nullptr},     {Gesch_CB, nullptr},      {anfangEnd_ED, nullptr},
-        {EndeEnd_ED, nullptr},     {Edit7, Einheit1_Lab},    {Edit8, Einheit2_Lab},
-        {Edit9, nullptr},          {Telegramm_CB, nullptr},  {Sollpos2_ED, Sollpospar_ED},
-        {Lageist_ED, Lageist_Lab}, {Edit14, SollGesch2_Lab},
+    QWidget* fields[][3] = {
+        {Achsart_CB, nullptr, nullptr},        {Weg_p_Um_ED, Label9, nullptr},
+        {Getriebeunters_ED, Label11, nullptr}, {Einheit_CB, nullptr, nullptr},
+        {Gesch_CB, nullptr, nullptr},          {anfangEnd_ED, nullptr, nullptr},
+        {EndeEnd_ED, nullptr, nullptr},        {Edit7, Einheit1_Lab, Vorsch1_Lab},
+        {Edit8, Einheit2_Lab, Vorsch2_Lab},    {Edit9, nullptr, nullptr},
+        {Telegramm_CB, nullptr, nullptr},      {Sollpos2_ED, Sollpospar_ED, nullptr},
+        {Lageist_ED, Lageist_Lab, nullptr},    {Edit14, SollGesch2_Lab, nullptr},
     };
     auto* grid = new QGridLayout;
     int row = 0;
@@ -87,9 +131,10 @@ ParameterTab::ParameterTab(QWidget* parent) : QWidget(parent) {
         QLabel* caption = row == 1 ? Label8 : new QLabel(group);
         captions_.append(caption);
         grid->addWidget(caption, row, 0);
-        grid->addWidget(field[0], row, 1);
-        if (field[1]) {
-            grid->addWidget(field[1], row, 2);
+        for (int column = 0; column < 3; ++column) {
+            if (field[column]) {
+                grid->addWidget(field[column], row, column + 1);
+            }
         }
         ++row;
     }
@@ -117,9 +162,38 @@ ParameterTab::ParameterTab(QWidget* parent) : QWidget(parent) {
         faults->addWidget(widget);
     }
 
+    Firm_Lab = NamedControl<QLabel>(group, "Firm_Lab");
+    Read_Btn = NamedControl<QPushButton>(group, "Read_Btn");
+    Write_Btn = NamedControl<QPushButton>(group, "Write_Btn");
+    DefProfi_Btn = NamedControl<QPushButton>(group, "DefProfi_Btn");
+    DefProfi_Btn->setEnabled(false);
+    ParameterSpeichern = NamedControl<QPushButton>(group, "ParameterSpeichern");
+    ShowParameterlist_Btn = NamedControl<QPushButton>(group, "ShowParameterlist_Btn");
+    ExtEing_Btn = NamedControl<QPushButton>(group, "ExtEing_Btn");
+    ExtAusg_Btn = NamedControl<QPushButton>(group, "ExtAusg_Btn");
+    Regler_Btn = NamedControl<QPushButton>(group, "Regler_Btn");
+    Pass_Btn = NamedControl<QPushButton>(group, "Pass_Btn");
+    auto* buttons = new QGridLayout;
+    const QPushButton* buttonOrder[] = {Read_Btn,
+                                        Write_Btn,
+                                        DefProfi_Btn,
+                                        ParameterSpeichern,
+                                        ShowParameterlist_Btn,
+                                        ExtEing_Btn,
+                                        ExtAusg_Btn,
+                                        Regler_Btn,
+                                        Pass_Btn};
+    int index = 0;
+    for (const QPushButton* button : buttonOrder) {
+        buttons->addWidget(const_cast<QPushButton*>(button), index / 3, index % 3);
+        ++index;
+    }
+
     auto* side = new QVBoxLayout;
     side->addWidget(modeGroup_);
     side->addWidget(ParameterFaultGroup);
+    side->addLayout(buttons);
+    side->addWidget(Firm_Lab);
     side->addStretch();
     auto* groupLayout = new QHBoxLayout(group);
     groupLayout->addLayout(grid, 1);
@@ -128,13 +202,39 @@ ParameterTab::ParameterTab(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(group);
-    retranslate();
+}
+
+void ParameterTab::connectHandlers() {
+    // Drop-downs answer the user's choice only, not the program's own selections.
+    connect(Achsart_CB, &QComboBox::activated, this, &ParameterTab::Achsart_CBChange);
+    connect(Einheit_CB, &QComboBox::activated, this, &ParameterTab::Einheit_CBChange);
+    connect(Gesch_CB, &QComboBox::activated, this, &ParameterTab::Gesch_CBChange);
+    connect(Telegramm_CB, &QComboBox::activated, this, &ParameterTab::Telegramm_CBChange);
+    connect(Weg_p_Um_ED, &QLineEdit::textChanged, this, &ParameterTab::Weg_p_Um_EDChange);
+    connect(Getriebeunters_ED, &QLineEdit::textChanged, this,
+            &ParameterTab::Getriebeunters_EDChange);
+    connect(Sollpos2_ED, &QLineEdit::textChanged, this, &ParameterTab::Sollpos2_EDChange);
+    // The main window runs the leave handlers of the edits.
+    for (QRadioButton* mode : {Drehzahlgeregelt_RBtn, extSollwert_RBtn, Pos_RBtn}) {
+        connect(mode, &QRadioButton::clicked, this, &ParameterTab::OperatingModeClick);
+    }
+    connect(Read_Btn, &QPushButton::clicked, this, &ParameterTab::Read_BtnClick);
+    connect(Write_Btn, &QPushButton::clicked, this, &ParameterTab::WriteSetupParameters);
+    connect(DefProfi_Btn, &QPushButton::clicked, this, &ParameterTab::DefProfi_BtnClick);
+    connect(ParameterSpeichern, &QPushButton::clicked, this,
+            &ParameterTab::ParameterSpeichernClick);
+    connect(Button2, &QPushButton::clicked, this, &ParameterTab::Button2Click);
 }
 
 void ParameterTab::retranslate() {
     Parameter_GrB->setTitle(MainText("Einrichtungs-Parameter"));
     for (int i = 0; i < captions_.size(); ++i) {
         captions_[i]->setText(MainText(kCaptions[i]));
+    }
+    // The two axis items carry the translated names; an unmapped answer's text stays.
+    const char* axes[] = {"Linearachse", "Rundachse"};
+    for (int i = 0; i < 2 && i < Achsart_CB->count(); ++i) {
+        Achsart_CB->setItemText(i, MainText(axes[i]));
     }
     modeGroup_->setTitle(MainText("Betriebsart [P700]"));
     Drehzahlgeregelt_RBtn->setText(MainText("Drehzahlregelung"));
@@ -143,10 +243,468 @@ void ParameterTab::retranslate() {
     ParameterFaultGroup->setTitle(MainText("Fehler"));
     Label47->setText(MainText("kein Fehler!"));
     Button2->setText(MainText("Quittieren"));
+    Read_Btn->setText(MainText("&Lesen"));
+    Write_Btn->setText(MainText("&Schreiben"));
+    DefProfi_Btn->setText(MainText("Rücksetzen "));
+    ParameterSpeichern->setText(MainText("Speichern"));
+    ShowParameterlist_Btn->setText(MainText("Parameterliste"));
+    ExtEing_Btn->setText(MainText("Ext. Eingänge"));
+    ExtAusg_Btn->setText(MainText("Ext. Ausgänge"));
+    Regler_Btn->setText(MainText("Regler"));
+    Pass_Btn->setText(MainText("Passwort"));
 }
+
+// ---- upload and download ----------------------------------------------------------------------
 
 int ParameterTab::ReadSetupParameters() {
-    return 0;
+    UploadedSetup setup;
+    const int result = UploadSetupParameters(access_, setup);
+    applyUpload(setup);
+    return result;
 }
 
-void ParameterTab::UpdateSpeedProposals() {}
+void ParameterTab::applyUpload(const UploadedSetup& setup) {
+    SharedSetupValues shared = host_.sharedSetupValues();
+    shared.targetPosition = setup.targetPosition.value_or(shared.targetPosition);
+    if (setup.relativeSpeed) {
+        shared.speedSetPoint = SetupCodes::RelativeSpeedText(*setup.relativeSpeed);
+    }
+    shared.lowerLimit = setup.lowerLimit.value_or(shared.lowerLimit);
+    shared.upperLimit = setup.upperLimit.value_or(shared.upperLimit);
+    shared.positionP = setup.positionP.value_or(shared.positionP);
+    shared.positionI = setup.positionI.value_or(shared.positionI);
+    shared.speedP = setup.speedP.value_or(shared.speedP);
+    shared.speedI = setup.speedI.value_or(shared.speedI);
+    host_.setSharedSetupValues(shared);
+    if (setup.actualPosition) {
+        Lageist_ED->setText(QString::number(*setup.actualPosition));
+    }
+
+    if (setup.axisType) {
+        if (const std::optional<AxisType> axis = SetupCodes::AxisFromCode(*setup.axisType)) {
+            Achsart_CB->setCurrentIndex(*axis == AxisType::Rotary ? 1 : 0);
+            // Until the unit arrives a linear axis lists its units without increments.
+            QStringList units = SetupCodes::PositionUnitItems(*axis);
+            if (*axis == AxisType::Linear) {
+                units.removeFirst();
+            }
+            showAxisType(*axis, units);
+        } else {
+            ShowComboText(*Achsart_CB, QStringLiteral("Empfang ungültig"));
+        }
+    }
+    if (setup.travel) {
+        Weg_p_Um_ED->setText(QString::number(*setup.travel));
+    }
+    if (setup.gearRatio) {
+        Getriebeunters_ED->setText(QString::number(*setup.gearRatio));
+    }
+    if (setup.positionUnit) {
+        const AxisType axis = axisType();
+        const auto code = static_cast<std::int8_t>(*setup.positionUnit & 0xFF);
+        Einheit_CB->clear();
+        Einheit_CB->addItems(SetupCodes::PositionUnitItems(axis, true));
+        if (const std::optional<int> item = SetupCodes::PositionUnitItem(axis, code)) {
+            Einheit_CB->setCurrentIndex(*item);
+        } else {
+            ShowComboText(*Einheit_CB, QStringLiteral("xx"));
+        }
+        shared = host_.sharedSetupValues();
+        shared.positionUnit = Einheit_CB->currentText();
+        host_.setSharedSetupValues(shared);
+    }
+    if (setup.timeUnit) {
+        Gesch_CB->clear();
+        Gesch_CB->addItems(SetupCodes::TimeUnitItems());
+        ShowComboText(*Gesch_CB,
+                      SetupCodes::TimeUnitText(static_cast<std::uint8_t>(*setup.timeUnit & 0xFF)));
+        shared = host_.sharedSetupValues();
+        shared.timeUnit = Gesch_CB->currentText();
+        host_.setSharedSetupValues(shared);
+    }
+    if (setup.referenceSpeed) {
+        shared = host_.sharedSetupValues();
+        shared.referenceSpeed = *setup.referenceSpeed;
+        host_.setSharedSetupValues(shared);
+    }
+    if (setup.maximumSpeed) {
+        Edit8->setText(QString::number(*setup.maximumSpeed));
+    }
+    if (setup.nodeNumber) {
+        Edit9->setText(QString::number(*setup.nodeNumber));
+    }
+    if (setup.telegram && *setup.telegram >= 1 && *setup.telegram <= Telegramm_CB->count()) {
+        Telegramm_CB->setCurrentIndex(*setup.telegram - 1);
+        if (Telegramm_CB->currentIndex() != bus_.telegramSelection()) {
+            bus_.dialogs().messageBox(LookupText(bus_.uiLanguage(), QStringLiteral("otherPPO")),
+                                      QStringLiteral("Warning"), MessageIcon::Warning,
+                                      MessageButtons::Ok);
+        }
+    }
+    if (setup.operatingMode) {
+        QRadioButton* modes[] = {Drehzahlgeregelt_RBtn, extSollwert_RBtn, Pos_RBtn};
+        if (*setup.operatingMode >= SetupCodes::kSpeedControl &&
+            *setup.operatingMode <= SetupCodes::kPositioning) {
+            modes[*setup.operatingMode - 1]->setChecked(true);
+        }
+        OperatingModeClick();
+    }
+    for (std::size_t i = 0; i < externalInputs.size(); ++i) {
+        if (setup.externalInputs[i]) {
+            externalInputs[i] = static_cast<std::uint8_t>(*setup.externalInputs[i] & 0xFF);
+        }
+        if (setup.externalOutputs[i]) {
+            externalOutputs[i] = *setup.externalOutputs[i];
+        }
+    }
+    if (setup.firmware) {
+        Firm_Lab->setText(SetupCodes::FirmwareText(*setup.firmware));
+    }
+}
+
+void ParameterTab::WriteSetupParameters() {
+    const std::uint8_t language = bus_.uiLanguage();
+    SetupDownloadValues values;
+    int number = 0;
+    const std::pair<QLineEdit*, std::int32_t*> fields[] = {
+        {Weg_p_Um_ED, &values.travel},      {Getriebeunters_ED, &values.gearRatio},
+        {anfangEnd_ED, &values.lowerLimit}, {EndeEnd_ED, &values.upperLimit},
+        {Edit7, &values.referenceSpeed},    {Edit8, &values.maximumSpeed},
+    };
+    for (const auto& [field, value] : fields) {
+        if (!fieldInteger(*field, number)) {
+            return;
+        }
+        *value = number;
+    }
+    const SharedSetupValues shared = host_.sharedSetupValues();
+    if (!ReadInteger(shared.speedSetPoint, values.relativeSpeedPercent)) {
+        showError(LookupText(language, QStringLiteral("IntNeeded")), QStringLiteral("Error"));
+        return;
+    }
+    const AxisType axis = axisType();
+    // Items the program added for unmapped answers ("xx", an unknown time unit) have no code.
+    const std::optional<std::int8_t> unit =
+        SetupCodes::PositionUnitCode(axis, Einheit_CB->currentIndex());
+    if (!unit) {
+        showError(QStringLiteral("Die Anwendereinheit ist ungültig!\nBitte eine andere auswählen."),
+                  QStringLiteral("Fehler"));
+        return;
+    }
+    const std::optional<std::int32_t> time = SetupCodes::TimeUnitCode(Gesch_CB->currentIndex());
+    if (!time) {
+        showError(
+            QStringLiteral("Die Anwenderzeiteinheit ist ungültig!\nBitte eine andere auswählen."),
+            QStringLiteral("Fehler"));
+        return;
+    }
+    values.axisType = SetupCodes::AxisCode(axis);
+    values.positionUnit = *unit;
+    values.timeUnit = *time;
+    values.speedP = shared.speedP;
+    values.speedI = shared.speedI;
+    values.positionP = shared.positionP;
+    values.positionI = shared.positionI;
+    values.externalInputs = externalInputs;
+    values.externalOutputs = externalOutputs;
+    values.operatingMode = selectedOperatingMode();
+    values.telegram = Telegramm_CB->currentIndex() + 1;
+
+    WaitCursor wait;
+    CriticalSectionLock lock(bus_.cyclicThread() ? bus_.busLock() : nullptr);
+    Write_Btn->setEnabled(false);
+    std::vector<ParameterWrite> sequence = SetupDownloadSequence(values);
+    if (!SetupCodes::AxisFromText(Achsart_CB->currentText())) {
+        // An axis type the drive answered with an unknown code is not written back.
+        std::erase_if(sequence, [](const ParameterWrite& write) { return write.code == 1; });
+    }
+    DownloadSetupParameters(access_, sequence, ReadAdditionalValues(host_.lastOpenedFileName()));
+    Write_Btn->setEnabled(true);
+}
+
+void ParameterTab::Read_BtnClick() {
+    {
+        WaitCursor wait;
+        Read_Btn->setEnabled(false);
+        ReadSetupParameters();
+    }
+    QFont font = Read_Btn->font();
+    font.setBold(false);
+    Read_Btn->setFont(font);
+    host_.setupParametersRead();
+    extSollwert_RBtn->setEnabled(Telegramm_CB->currentIndex() != 0);
+    if (axisType() == AxisType::Rotary) {
+        Label8->setEnabled(false);
+        Weg_p_Um_ED->setEnabled(false);
+        Label9->setVisible(false);
+    }
+    Lageist_ED->setEnabled(false);
+    Read_Btn->setEnabled(true);
+}
+
+// ---- speed proposals ----------------------------------------------------------------------------
+
+void ParameterTab::UpdateSpeedProposals() {
+    if (!bus_.cyclicThread() && !exchange_.facade()) {
+        return;
+    }
+    int gear = 0;
+    int travel = 0;
+    if (!ReadInteger(Getriebeunters_ED->text(), gear) ||
+        !ReadInteger(Weg_p_Um_ED->text(), travel)) {
+        return;
+    }
+    std::int32_t outputLimit = 0;
+    {
+        CriticalSectionLock lock(bus_.cyclicThread() ? bus_.busLock() : nullptr);
+        if (access_.read(kMotorParameters, kOutputLimitIndex, false, outputLimit) != 0) {
+            return;
+        }
+    }
+    SpeedProposal::Axis axis;
+    axis.type = axisType();
+    axis.unitItem = Einheit_CB->currentIndex();
+    axis.gearRatio = gear;
+    axis.travel = travel;
+    axis.timeUnit = Gesch_CB->currentText();
+    const std::optional<float> possible =
+        SpeedProposal::PossibleSpeed(SpeedProposal::MotorSpeed(outputLimit), axis);
+    if (!possible) {
+        return;
+    }
+    const QString unit = Einheit_CB->currentText();
+    Vorsch1_Lab->setText(SpeedProposal::ReferenceText(*possible, unit, axis.timeUnit));
+    Vorsch2_Lab->setText(
+        SpeedProposal::MaximumText(LookupText(bus_.uiLanguage(), QStringLiteral("Vorsch2_Lab")),
+                                   *possible, unit, axis.timeUnit));
+}
+
+// ---- single fields ----------------------------------------------------------------------------
+
+void ParameterTab::Achsart_CBChange() {
+    const std::optional<AxisType> axis = SetupCodes::AxisFromText(Achsart_CB->currentText());
+    if (!axis) {
+        return;
+    }
+    Einheit_CB->setCurrentText(QString());
+    showAxisType(*axis, SetupCodes::PositionUnitItems(*axis));
+    refreshTravelCaption();
+    writeParameter(1, SetupCodes::AxisCode(*axis));
+}
+
+void ParameterTab::Einheit_CBChange() {
+    SharedSetupValues shared = host_.sharedSetupValues();
+    shared.positionUnit = Einheit_CB->currentText();
+    host_.setSharedSetupValues(shared);
+    if (const auto code = SetupCodes::PositionUnitCode(axisType(), Einheit_CB->currentIndex())) {
+        writeParameter(4, *code);
+    }
+    UpdateSpeedProposals();
+}
+
+void ParameterTab::Gesch_CBChange() {
+    SharedSetupValues shared = host_.sharedSetupValues();
+    shared.timeUnit = Gesch_CB->currentText();
+    host_.setSharedSetupValues(shared);
+    const std::optional<std::int32_t> code = SetupCodes::TimeUnitCode(Gesch_CB->currentIndex());
+    if (!code) {
+        showError(LookupText(bus_.uiLanguage(), QStringLiteral("TimeUnit")),
+                  QStringLiteral("Error"));
+    } else {
+        writeParameter(5, *code);
+    }
+    UpdateSpeedProposals();
+}
+
+void ParameterTab::Telegramm_CBChange() {
+    extSollwert_RBtn->setEnabled(Telegramm_CB->currentIndex() == 1);
+    writeParameter(922, Telegramm_CB->currentIndex() + 1);
+}
+
+void ParameterTab::Weg_p_Um_EDChange() {
+    refreshTravelCaption();
+}
+
+void ParameterTab::Getriebeunters_EDChange() {
+    refreshGearCaption();
+}
+
+void ParameterTab::Sollpos2_EDChange() {
+    Sollpospar_ED->setText(Sollpos2_ED->text() + host_.sharedSetupValues().positionUnit);
+}
+
+void ParameterTab::Weg_p_Um_EDExit() {
+    int value = 0;
+    if (fieldInteger(*Weg_p_Um_ED, value)) {
+        writeParameter(2, value);
+        UpdateSpeedProposals();
+    }
+}
+
+void ParameterTab::Getriebeunters_EDExit() {
+    int value = 0;
+    if (fieldInteger(*Getriebeunters_ED, value)) {
+        writeParameter(3, value);
+        UpdateSpeedProposals();
+    }
+}
+
+void ParameterTab::Edit7Exit() {
+    int value = 0;
+    if (!fieldInteger(*Edit7, value)) {
+        return;
+    }
+    SharedSetupValues shared = host_.sharedSetupValues();
+    shared.referenceSpeed = value;
+    host_.setSharedSetupValues(shared);
+    writeParameter(8, value);
+}
+
+void ParameterTab::Edit8Exit() {
+    int value = 0;
+    if (fieldInteger(*Edit8, value)) {
+        writeParameter(10, value);
+    }
+}
+
+void ParameterTab::Edit9Exit() {
+    int value = 0;
+    if (!fieldInteger(*Edit9, value)) {
+        return;
+    }
+    if (value < kLowestNode || value > kHighestNode) {
+        showError(LookupText(bus_.uiLanguage(), QStringLiteral("IDtooBig")),
+                  QStringLiteral("Error"));
+        Edit9->setText(QString::number(kLowestNode));
+        return;
+    }
+    writeParameter(918, value);
+}
+
+void ParameterTab::Lageist_EDExit() {
+    int value = 0;
+    if (fieldInteger(*Lageist_ED, value)) {
+        writeParameter(40, value);
+    }
+}
+
+void ParameterTab::Edit14Exit() {
+    int percent = 0;
+    if (!fieldInteger(*Edit14, percent)) {
+        return;
+    }
+    SharedSetupValues shared = host_.sharedSetupValues();
+    shared.speedSetPoint = Edit14->text();
+    host_.setSharedSetupValues(shared);
+    writeParameter(41, SetupCodes::RelativeSpeedForLeave(percent));
+}
+
+void ParameterTab::OperatingModeClick() {
+    const std::int32_t mode = selectedOperatingMode();
+    host_.setExternalSetPointMode(mode == SetupCodes::kExternalSetPoints);
+    if (exchange_.facade()) {
+        writeParameter(700, mode);
+    }
+}
+
+// ---- commands -----------------------------------------------------------------------------------
+
+void ParameterTab::DefProfi_BtnClick() {
+    const DialogAnswer answer =
+        bus_.dialogs().messageBox(LookupText(bus_.uiLanguage(), QStringLiteral("ParamDefault")),
+                                  QString(), MessageIcon::None, MessageButtons::YesNo);
+    if (answer != DialogAnswer::Yes) {
+        return;
+    }
+    access_.showStatus(QStringLiteral("Defaultwerte für den Stellenantrieb werden geschrieben"));
+    DriveMemoryCommands::LoadDefaults(access_, DriveMemoryCommands::kSetupDefaults);
+}
+
+void ParameterTab::ParameterSpeichernClick() {
+    DriveMemoryCommands::SaveResult result;
+    {
+        WaitCursor wait;
+        ParameterSpeichern->setEnabled(false);
+        result = DriveMemoryCommands::SaveToMemory(access_);
+        ParameterSpeichern->setEnabled(true);
+    }
+    const std::uint8_t language = bus_.uiLanguage();
+    switch (result) {
+    case DriveMemoryCommands::SaveResult::NotReady:
+        showError(LookupText(language, QStringLiteral("NoSave1")), QStringLiteral("Error"));
+        break;
+    case DriveMemoryCommands::SaveResult::NotFinished:
+        showError(LookupText(language, QStringLiteral("NoSave2")), QStringLiteral("Error"));
+        break;
+    case DriveMemoryCommands::SaveResult::Saved:
+        access_.showStatus(language == 1 ? QStringLiteral("Daten wurden erfolgreich gespeichert...")
+                                         : QStringLiteral("Data were saved successfully..."));
+        break;
+    }
+}
+
+void ParameterTab::Button2Click() {
+    WaitCursor wait;
+    CriticalSectionLock lock(bus_.cyclicThread() ? bus_.busLock() : nullptr);
+    std::int32_t target = 0;
+    if (access_.read(39, 0, false, target) != ParameterAccess::kNotConnected) {
+        bus_.showParameterError(bus_.lastReceivedTelegram());
+    }
+}
+
+// ---- helpers ------------------------------------------------------------------------------------
+
+AxisType ParameterTab::axisType() const {
+    return SetupCodes::AxisFromText(Achsart_CB->currentText()).value_or(AxisType::Linear);
+}
+
+void ParameterTab::showAxisType(AxisType axis, const QStringList& units) {
+    const bool linear = axis == AxisType::Linear;
+    Label8->setEnabled(linear);
+    Weg_p_Um_ED->setEnabled(linear);
+    Label9->setVisible(linear);
+    Einheit_CB->clear();
+    Einheit_CB->addItems(units);
+}
+
+void ParameterTab::refreshTravelCaption() {
+    int travel = 0;
+    if (ReadInteger(Weg_p_Um_ED->text(), travel)) {
+        Label9->setText(TenThousandths(travel) + QStringLiteral("mm/") +
+                        LookupText(bus_.uiLanguage(), QStringLiteral("Label9")));
+    }
+}
+
+void ParameterTab::refreshGearCaption() {
+    int gear = 0;
+    if (ReadInteger(Getriebeunters_ED->text(), gear)) {
+        Label11->setText(LookupText(bus_.uiLanguage(), QStringLiteral("Label11")) +
+                         TenThousandths(gear));
+    }
+}
+
+std::int32_t ParameterTab::selectedOperatingMode() const {
+    if (Pos_RBtn->isChecked()) {
+        return SetupCodes::kPositioning;
+    }
+    if (extSollwert_RBtn->isChecked()) {
+        return SetupCodes::kExternalSetPoints;
+    }
+    return SetupCodes::kSpeedControl;
+}
+
+bool ParameterTab::fieldInteger(const QLineEdit& field, int& value) {
+    if (ReadInteger(field.text(), value)) {
+        return true;
+    }
+    showError(LookupText(bus_.uiLanguage(), QStringLiteral("IntNeeded")), QStringLiteral("Error"));
+    return false;
+}
+
+void ParameterTab::showError(const QString& text, const QString& caption) {
+    bus_.dialogs().messageBox(text, caption, MessageIcon::Stop, MessageButtons::Ok);
+}
+
+void ParameterTab::writeParameter(int code, std::int32_t value) {
+    access_.write(code, value);
+}

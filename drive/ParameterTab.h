@@ -1,29 +1,68 @@
 #pragma once
 
+#include "FacadeParameterAccess.h"
+#include "SetupCodes.h"
+
 #include <QWidget>
 
+#include <array>
+#include <cstdint>
+
+class ProfibusHost;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class SetupParameterHost;
+struct UploadedSetup;
 
-// The "Parameter" tab: the drive's setup parameters, the operating mode and the display of
-// parameter-channel error answers.
+// The "Parameter" tab: the drive's setup parameters with their upload, download and single-field
+// writes, the speed proposals, the defaults and save-to-memory commands, the operating mode and
+// the display of parameter-channel error answers.
 class ParameterTab : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ParameterTab(QWidget* parent = nullptr);
+    ParameterTab(ProfibusHost& bus, TTimerThread::Host& exchange, SetupParameterHost& host,
+                 QWidget* parent = nullptr);
 
     void retranslate();
 
     // Reads all setup parameters from the drive into the tab. 0 done, 999 the user cancelled a
-    // time-out box, other values a failed read.
+    // time-out box, other values a failed read (the other fields are filled all the same).
     int ReadSetupParameters();
+    // Writes all setup parameters to the drive; nothing is sent while a field is invalid.
+    void WriteSetupParameters();
     // Refreshes the speed proposals beside the reference and maximum speed.
     void UpdateSpeedProposals();
+
+    // The external-input function bytes and external-output masks (parameters 31 and 32) that
+    // the upload reads and the download writes.
+    std::array<std::uint8_t, 4> externalInputs{};
+    std::array<std::int32_t, 4> externalOutputs{};
+
+    // Field handlers, run on change or when the field is left.
+    void Achsart_CBChange();
+    void Einheit_CBChange();
+    void Gesch_CBChange();
+    void Telegramm_CBChange();
+    void Weg_p_Um_EDChange();
+    void Getriebeunters_EDChange();
+    void Sollpos2_EDChange();
+    void Weg_p_Um_EDExit();
+    void Getriebeunters_EDExit();
+    void Edit7Exit();
+    void Edit8Exit();
+    void Edit9Exit();
+    void Lageist_EDExit();
+    void Edit14Exit();
+    void OperatingModeClick();
+    void Read_BtnClick();
+    void DefProfi_BtnClick();
+    void ParameterSpeichernClick();
+    void Button2Click();
 
     QGroupBox* Parameter_GrB;
     QComboBox* Achsart_CB;
@@ -38,8 +77,10 @@ public:
     QLineEdit* EndeEnd_ED;
     QLineEdit* Edit7;
     QLabel* Einheit1_Lab;
+    QLabel* Vorsch1_Lab;
     QLineEdit* Edit8;
     QLabel* Einheit2_Lab;
+    QLabel* Vorsch2_Lab;
     QLineEdit* Edit9;
     QComboBox* Telegramm_CB;
     QLineEdit* Sollpos2_ED;
@@ -58,8 +99,37 @@ public:
     QLabel* Label43;
     QLabel* Label57;
     QPushButton* Button2;
+    QLabel* Firm_Lab;
+    QPushButton* Read_Btn;
+    QPushButton* Write_Btn;
+    QPushButton* DefProfi_Btn;
+    QPushButton* ParameterSpeichern;
+    QPushButton* ShowParameterlist_Btn;
+    QPushButton* ExtEing_Btn;
+    QPushButton* ExtAusg_Btn;
+    QPushButton* Regler_Btn;
+    QPushButton* Pass_Btn;
 
 private:
+    void buildForm();
+    void connectHandlers();
+    void applyUpload(const UploadedSetup& setup);
+    // The axis type the axis drop-down shows; a linear axis when it shows no known type.
+    SetupCodes::AxisType axisType() const;
+    // Fills the unit list for an axis type and enables the travel field of a linear axis.
+    void showAxisType(SetupCodes::AxisType axis, const QStringList& units);
+    void refreshTravelCaption();
+    void refreshGearCaption();
+    std::int32_t selectedOperatingMode() const;
+    // The integer in a field; shows "IntNeeded" when there is none.
+    bool fieldInteger(const QLineEdit& field, int& value);
+    void showError(const QString& text, const QString& caption);
+    void writeParameter(int code, std::int32_t value);
+
+    ProfibusHost& bus_;
+    TTimerThread::Host& exchange_;
+    SetupParameterHost& host_;
+    FacadeParameterAccess access_;
     QList<QLabel*> captions_;
     QGroupBox* modeGroup_;
 };

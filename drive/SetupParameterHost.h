@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The values of the drive view document that the Parameter tab reads and changes.
+struct SharedSetupValues {
+    std::int32_t targetPosition = 0;
+    std::int32_t lowerLimit = 0;
+    std::int32_t upperLimit = 0;
+    std::int32_t referenceSpeed = 0;
+    std::int32_t positionP = 0;
+    std::int32_t positionI = 0;
+    std::int32_t speedP = 0;
+    std::int32_t speedI = 0;
+    // Percent of the reference speed, as typed.
+    QString speedSetPoint;
+    QString positionUnit;
+    QString timeUnit;
+};
+
+// What the Parameter tab needs of the main window beyond the bus: the document, the external
+// set-point mode, the last file of the window's open dialog and the window's controls after an
+// upload. The main window implements it.
+class SetupParameterHost {
+public:
+    virtual ~SetupParameterHost() = default;
+
+    virtual SharedSetupValues sharedSetupValues() const = 0;
+    // Changes the document; views are notified only for values that really changed.
+    virtual void setSharedSetupValues(const SharedSetupValues& values) = 0;
+    // Operating mode 2: with PPO2 the set-points then reach the drive in the process data only.
+    virtual void setExternalSetPointMode(bool on) = 0;
+    // The last file chosen in the main window's open dialog; empty when none.
+    virtual QString lastOpenedFileName() const = 0;
+    // After the "Lesen" button's upload: the Parameter tab becomes the active page, every control
+    // is enabled and the connection controls are locked as while a connection is open.
+    virtual void setupParametersRead() = 0;
+};
