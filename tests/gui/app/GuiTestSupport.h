@@ -70,9 +70,15 @@ inline void Choose(QComboBox* combo, int index) {
     emit combo->activated(index);
 }
 
-// Sits between the line and the drive and keeps every control word the drive received.
+// Sits between the line and the drive and keeps the parameter request word and the control
+// word of every exchange the drive took part in.
 class ExchangeRecorder : public vline::DpSlaveDevice {
 public:
+    struct Exchange {
+        std::uint16_t pke;
+        std::uint16_t controlWord;
+    };
+
     explicit ExchangeRecorder(std::shared_ptr<vline::DpSlaveDevice> device)
         : device_(std::move(device)) {}
 
@@ -86,9 +92,9 @@ public:
         return recorder;
     }
 
-    std::vector<std::uint16_t> controlWords() const {
+    std::vector<Exchange> exchanges() const {
         std::lock_guard lock(mutex_);
-        return controlWords_;
+        return exchanges_;
     }
     // The process-data word n (1 to 6) of the last exchange.
     std::uint16_t lastWord(int n) const {
@@ -97,7 +103,7 @@ public:
     }
     void clear() {
         std::lock_guard lock(mutex_);
-        controlWords_.clear();
+        exchanges_.clear();
     }
 
     std::uint16_t identNumber() const override { return device_->identNumber(); }
@@ -118,7 +124,8 @@ public:
                     static_cast<std::uint16_t>(outputs[8 + 2 * word] << 8 | outputs[9 + 2 * word]);
             }
             if (outputs.size() >= 10) {
-                controlWords_.push_back(lastWords_[0]);
+                exchanges_.push_back(
+                    {static_cast<std::uint16_t>(outputs[0] << 8 | outputs[1]), lastWords_[0]});
             }
         }
         device_->exchange(outputs, inputs);
@@ -131,7 +138,7 @@ public:
 private:
     std::shared_ptr<vline::DpSlaveDevice> device_;
     mutable std::mutex mutex_;
-    std::vector<std::uint16_t> controlWords_;
+    std::vector<Exchange> exchanges_;
     std::uint16_t lastWords_[6] = {};
 };
 
