@@ -260,6 +260,10 @@ int ParameterTab::ReadSetupParameters() {
     UploadedSetup setup;
     const int result = UploadSetupParameters(access_, setup);
     applyUpload(setup);
+    if (result != kTransactionCancelled) {
+        // After the operating mode's write-back, so the closing text stays.
+        access_.showStatus(LookupText(bus_.uiLanguage(), QStringLiteral("successfully_retreived")));
+    }
     return result;
 }
 

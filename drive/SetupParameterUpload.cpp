@@ -53,6 +53,5 @@ int UploadSetupParameters(ParameterAccess& access, UploadedSetup& setup) {
             outcome = result;
         }
     }
-    access.showStatus(LookupText(access.language(), QStringLiteral("successfully_retreived")));
     return outcome;
 }

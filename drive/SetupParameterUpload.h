@@ -33,8 +33,7 @@ struct UploadedSetup {
     std::optional<std::int32_t> firmware;                       // 964 index 3
 };
 
-// Reads all setup parameters in the drive's upload order, with the status texts before and
-// after. Returns 0 when every read was answered; 999 as soon as the user cancels a time-out box
-// (no further reads, no closing status text); otherwise the first failed read's result, after
-// the remaining reads.
+// Reads all setup parameters in the drive's upload order, after the status text that announces
+// it. Returns 0 when every read was answered; 999 as soon as the user cancels a time-out box (no
+// further reads); otherwise the first failed read's result, after the remaining reads.
 int UploadSetupParameters(ParameterAccess& access, UploadedSetup& setup);
