@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+// Helpers shared by the program's windows (the drive layer is the lowest one with widgets).
+
 // A control of a form, created with its object name (the name tests and handlers find it by).
 template <typename Control, typename... Arguments>
 Control* NamedControl(QWidget* parent, const char* name, Arguments&&... arguments) {
