@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace gui_test;
 

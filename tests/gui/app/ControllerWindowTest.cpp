@@ -8,7 +8,7 @@
 
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QtTest>
+#include <QTest>
 
 using namespace gui_test;
 

@@ -4,7 +4,7 @@
 
 #include <QTemporaryDir>
 #include <QTextBrowser>
-#include <QtTest>
+#include <QTest>
 
 class HelpWindowTest : public QObject {
     Q_OBJECT

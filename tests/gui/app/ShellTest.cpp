@@ -25,7 +25,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 TRELVIK_VERSION_BLOCK("Test Company", "Shell test", "9.8.7", "shell", "Test Copyright", "", "shell",
                       "TestProduct", "9.8.7", "Test Comments");
