@@ -40,7 +40,9 @@ MainMenu::MainMenu(QMenuBar& bar) : QObject(&bar) {
     Language1->setObjectName(QStringLiteral("Language1"));
     English1 = Item(Language1, "English1");
     Deutsch1 = Item(Language1, "Deutsch1");
+    // The program checks the items itself; with a stored language other than 0 and 1 neither is.
     auto* languages = new QActionGroup(this);
+    languages->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (QAction* item : {English1, Deutsch1}) {
         item->setCheckable(true);
         languages->addAction(item);

@@ -17,9 +17,15 @@
 
 namespace {
 
+// The commands of the control-word list, in the order its handler knows them by.
+const char* const kControlWordCommands[] = {"Referenzieren", "START", "STOP",        "AUS 1",
+                                            "AUS 2",         "AUS 3", "Zwischenhalt"};
+
 QSlider* GainBar(QWidget* parent, const char* name) {
     auto* bar = NamedControl<QSlider>(parent, name, Qt::Horizontal);
-    bar->setRange(0, 32767);
+    bar->setRange(0, 2000);
+    bar->setTickInterval(100);
+    bar->setTickPosition(QSlider::TicksBelow);
     return bar;
 }
 
@@ -37,9 +43,9 @@ PositionTab::PositionTab(QWidget* parent) : QWidget(parent) {
     panel->setFixedSize(kPanelWidth, kPanelHeight);
 
     STW_CB = NamedControl<QComboBox>(panel, "STW_CB");
-    STW_CB->addItems({QStringLiteral("Referenzieren"), QStringLiteral("START"),
-                      QStringLiteral("STOP"), QStringLiteral("AUS 1"), QStringLiteral("AUS 2"),
-                      QStringLiteral("AUS 3"), QStringLiteral("Zwischenhalt")});
+    for (const char* command : kControlWordCommands) {
+        STW_CB->addItem(QString::fromUtf8(command));
+    }
     STW_CB->setCurrentIndex(-1);
     STW_CB->setGeometry(8, 14, 140, 24);
     ShowPZD_Btn = NamedControl<QPushButton>(panel, "ShowPZD_Btn");
@@ -178,6 +184,9 @@ PositionTab::PositionTab(QWidget* parent) : QWidget(parent) {
 }
 
 void PositionTab::retranslate() {
+    for (int i = 0; i < STW_CB->count(); ++i) {
+        STW_CB->setItemText(i, MainText(kControlWordCommands[i]));
+    }
     ShowPZD_Btn->setText(MainText("PZD Manuell"));
     PositionGroup->setTitle(MainText("Position"));
     targetCaption_->setText(MainText("Sollposition"));

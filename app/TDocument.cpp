@@ -12,6 +12,11 @@ void TDocument::Attach(TView& view) {
     view.DocumentChanged(*this);
 }
 
+void TDocument::Detach(TView& view) {
+    CriticalSectionLock lock(lock_);
+    views_.erase(std::remove(views_.begin(), views_.end(), &view), views_.end());
+}
+
 void TDocument::Notify() {
     CriticalSectionLock lock(lock_);
     // By index: a view's refresh may attach another view, which would invalidate iterators.

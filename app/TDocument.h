@@ -18,6 +18,8 @@ public:
 
     // Registers the view unless it is registered already, then refreshes it once.
     void Attach(TView& view);
+    // Unregisters a view that goes away before the document.
+    void Detach(TView& view);
     // Calls every registered view in registration order.
     void Notify();
 

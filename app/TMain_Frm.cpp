@@ -5,6 +5,7 @@
 #include "ControlStates.h"
 #include "ControlValueStore.h"
 #include "ControlWord.h"
+#include "ControllerGains.h"
 #include "CriticalSection.h"
 #include "CyclicValuesDisplay.h"
 #include "DialogService.h"
@@ -25,6 +26,7 @@
 #include "SetFormControlsEnabled.h"
 #include "StartupProgress.h"
 #include "TEinst_Frm.h"
+#include "THelp_Frm.h"
 #include "TInfo_Frm.h"
 #include "TMyDocument.h"
 #include "TRadioGroup.h"
@@ -114,7 +116,7 @@ TMain_Frm::TMain_Frm(TMyDocument& document, DialogService& dialogs, WindowTexts&
     }
     // 8.-11. The stored contents survive the translation of the form.
     SaveControlValues();
-    selectLanguageAtStart();
+    applyLanguage(session_.uiLanguage.load());
     setAxisCaptions();
     RestoreControlValues();
     // 12.
@@ -172,6 +174,8 @@ void TMain_Frm::buildForm() {
     positionControl_ =
         new PositionControl(session_, document_, dialogs_, *TabSheet1, *strip->RadioGroup1, this);
     positionControl_->setParameterTabControls(TabSheet2->Sollpos2_ED, TabSheet2->Lageist_ED);
+    controllerGains_ = new ControllerGains(session_, document_, dialogs_, *TabSheet1, this);
+    helpWindow_ = new THelp_Frm(dialogs_, THelp_Frm::DefaultHelpFolder(), this);
     retranslate();
 }
 
@@ -205,6 +209,16 @@ void TMain_Frm::connectHandlers() {
             traceWindow_->show();
         }
     });
+    connect(strip->Lan_Btn, &QToolButton::clicked, this, &TMain_Frm::Lan_BtnClick);
+    connect(menu->English1, &QAction::triggered, this, &TMain_Frm::English1Click);
+    connect(menu->Deutsch1, &QAction::triggered, this, &TMain_Frm::Deutsch1Click);
+    connect(menu->TrelvikHilfe1, &QAction::triggered, this, &TMain_Frm::TrelvikHilfe1Click);
+    connect(TabSheet2->Regler_Btn, &QPushButton::clicked, this, [this] {
+        if (controllerWindow_) {
+            controllerWindow_->show();
+            controllerWindow_->raise();
+        }
+    });
 }
 
 void TMain_Frm::connectPositionTab() {
@@ -231,12 +245,15 @@ void TMain_Frm::connectPositionTab() {
             [control] { control->jog(control_word::kJogNegative, false); });
     connect(t.Quittieren_Btn, &QPushButton::clicked, control,
             &PositionControl::Quittieren_BtnClick);
+    controllerGains_->connectControls();
 }
 
-void TMain_Frm::setCompanions(TEinst_Frm* settings, TInfo_Frm* about, QWidget* traceWindow) {
+void TMain_Frm::setCompanions(TEinst_Frm* settings, TInfo_Frm* about, QWidget* traceWindow,
+                              QWidget* controllerWindow) {
     settingsWindow_ = settings;
     aboutWindow_ = about;
     traceWindow_ = traceWindow;
+    controllerWindow_ = controllerWindow;
 }
 
 void TMain_Frm::setTraceSink(TraceSink* sink) {
@@ -249,36 +266,53 @@ void TMain_Frm::reportProgress(const char* text) {
     }
 }
 
-void TMain_Frm::selectLanguageAtStart() {
-    const std::uint8_t language = session_.uiLanguage.load();
+void TMain_Frm::applyLanguage(std::uint8_t language) {
+    // The glyph comes first: without it the language stays as it was.
     if (language == 1) {
         strip->Lan_Btn->setIcon(FlagGlyph("GB.bmp"));
-        menu->Deutsch1->setChecked(true);
+        session_.uiLanguage = language;
+        showLanguageItems();
         texts_.select(QStringLiteral("de_CH"));
     } else if (language == 0) {
         strip->Lan_Btn->setIcon(FlagGlyph("DE.bmp"));
-        menu->English1->setChecked(true);
+        session_.uiLanguage = language;
+        showLanguageItems();
         texts_.select(QStringLiteral("en_US"));
     }
     // Any other value leaves the design texts, and every looked-up text gives its fallback.
     retranslate();
 }
 
+void TMain_Frm::showLanguageItems() {
+    menu->English1->setChecked(uiLanguage() == 0);
+    menu->Deutsch1->setChecked(uiLanguage() == 1);
+}
+
 void TMain_Frm::setAxisCaptions() {
+    setGearCaptions();
+    setActualValueCaptions();
+}
+
+void TMain_Frm::setGearCaptions() {
+    const std::uint8_t language = uiLanguage();
+    ParameterTab& p = *TabSheet2;
+    p.Label11->setText(LookupText(language, QStringLiteral("Label11")) +
+                       NumberText(FieldValue(*p.Getriebeunters_ED) * 0.0001));
+    p.Label9->setText(NumberText(FieldValue(*p.Weg_p_Um_ED) * 0.0001) + QStringLiteral("mm/") +
+                      LookupText(language, QStringLiteral("Label9")));
+}
+
+void TMain_Frm::setActualValueCaptions() {
     const std::uint8_t language = uiLanguage();
     ParameterTab& p = *TabSheet2;
     PositionTab& t = *TabSheet1;
     const QString unit = p.Einheit_CB->currentText();
-    p.Label11->setText(LookupText(language, QStringLiteral("Label11")) +
-                       NumberText(FieldValue(*p.Getriebeunters_ED) * 0.0001));
     const QString position =
         LookupText(language, QStringLiteral("Istpos_Lab")) + QStringLiteral(" 0") + unit;
     t.Mompos_Lab->setText(position);
     t.Istpos_Lab->setText(position);
     t.Istgesch_Lab->setText(LookupText(language, QStringLiteral("Istgesch_Lab")) +
                             QLatin1Char(' ') + unit + QLatin1Char('/') + p.Gesch_CB->currentText());
-    p.Label9->setText(NumberText(FieldValue(*p.Weg_p_Um_ED) * 0.0001) + QStringLiteral("mm/") +
-                      LookupText(language, QStringLiteral("Label9")));
 }
 
 void TMain_Frm::retranslate() {

@@ -16,6 +16,7 @@
 #include <memory>
 
 class BlockTableTab;
+class ControllerGains;
 class ConnectionStrip;
 class ControlStates;
 class ControlValueStore;
@@ -31,6 +32,7 @@ class QStatusBar;
 class QTabWidget;
 class StartupProgress;
 class TEinst_Frm;
+class THelp_Frm;
 class TInfo_Frm;
 class TMyDocument;
 class WindowTexts;
@@ -56,7 +58,8 @@ public:
     ~TMain_Frm() override;
 
     // The windows the main window opens; they are created after it.
-    void setCompanions(TEinst_Frm* settings, TInfo_Frm* about, QWidget* traceWindow);
+    void setCompanions(TEinst_Frm* settings, TInfo_Frm* about, QWidget* traceWindow,
+                       QWidget* controllerWindow);
     void setTraceSink(TraceSink* sink);
     // True when the user ended the program at the first-start gate.
     bool programEndRequested() const { return programEndRequested_; }
@@ -66,6 +69,15 @@ public:
     void Init_BtnClick();
     void DeInit_BtnClick();
     void SlaveID_EDExit();
+    // Switches the window texts between German and English with the connection, the edit
+    // contents and the list selections kept. A stored language other than 0 and 1 switches
+    // nothing.
+    void Lan_BtnClick();
+    // The menu items act only when the other language is the checked one.
+    void English1Click();
+    void Deutsch1Click();
+    // Opens the help page of the UI language in the program's help viewer.
+    void TrelvikHilfe1Click();
 
     // TView
     void DocumentChanged(TDocument& document) override;
@@ -103,6 +115,7 @@ public:
     const DpErrorNames& dpErrorNames() const { return dpErrorNames_; }
     CyclicValuesDisplay& cyclicDisplay() { return *cyclicDisplay_; }
     PositionControl& positionControl() { return *positionControl_; }
+    THelp_Frm& helpWindow() { return *helpWindow_; }
 
     ConnectionStrip* strip;
     QTabWidget* PageControl1;
@@ -129,8 +142,14 @@ private:
     void connectHandlers();
     void connectPositionTab();
     void connectParameterTab();
-    void selectLanguageAtStart();
+    // Flag glyph, menu check, UI language and catalogue of language 0 or 1, then the window's
+    // texts; throws when the glyph is missing, before anything changed.
+    void applyLanguage(std::uint8_t language);
     void setAxisCaptions();
+    void setGearCaptions();
+    void setActualValueCaptions();
+    // Checks the language menu item of the UI language (neither for other values).
+    void showLanguageItems();
     void retranslate();
     void FirstShow();
     void closeRequest();
@@ -164,11 +183,14 @@ private:
     std::unique_ptr<ControlValueStore> controlValues_;
     CyclicValuesDisplay* cyclicDisplay_ = nullptr;
     PositionControl* positionControl_ = nullptr;
+    ControllerGains* controllerGains_ = nullptr;
+    THelp_Frm* helpWindow_ = nullptr;
     DroppingTraceSink droppingTrace_;
     TraceSink* trace_ = &droppingTrace_;
     TEinst_Frm* settingsWindow_ = nullptr;
     TInfo_Frm* aboutWindow_ = nullptr;
     QWidget* traceWindow_ = nullptr;
+    QWidget* controllerWindow_ = nullptr;
     std::atomic<bool> visible_ = false;
     bool firstShowDone_ = false;
     bool programEndRequested_ = false;

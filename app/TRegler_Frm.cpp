@@ -74,6 +74,10 @@ TRegler_Frm::TRegler_Frm(TMyDocument& document, DialogService& dialogs,
     RestoreWindowPlacement(*this);
 }
 
+TRegler_Frm::~TRegler_Frm() {
+    document_.Detach(*this);
+}
+
 void TRegler_Frm::P_pos_EDExit() {
     std::int32_t gain = 0;
     if (readGain(*P_pos_ED, gain)) {

@@ -22,6 +22,7 @@ class TRegler_Frm : public QWidget, public TView {
 public:
     TRegler_Frm(TMyDocument& document, DialogService& dialogs,
                 std::function<std::uint8_t()> uiLanguage, QWidget* parent = nullptr);
+    ~TRegler_Frm() override;
 
     // The leave handlers of the four edits.
     void P_pos_EDExit();

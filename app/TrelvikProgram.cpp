@@ -6,6 +6,7 @@
 #include "TInfo_Frm.h"
 #include "TMain_Frm.h"
 #include "TMyDocument.h"
+#include "TRegler_Frm.h"
 #include "TSplash_Frm.h"
 #include "UiEvents.h"
 #include "WindowShell.h"
@@ -85,7 +86,10 @@ void TrelvikProgram::createWindows() {
     settingsWindow_ = settings.get();
     keep(std::move(settings));
     keep(std::make_unique<WindowShell>("TParameterliste_Frm", "Parameterliste"));
-    keep(std::make_unique<WindowShell>("TRegler_Frm", "Regler"));
+    auto controller = std::make_unique<TRegler_Frm>(*document_, dialogs_,
+                                                    [this] { return mainWindow_->uiLanguage(); });
+    QWidget* controllerWindow = controller.get();
+    keep(std::move(controller));
     const QString executable =
         arguments_.isEmpty() ? QCoreApplication::applicationFilePath() : arguments_.first();
     auto about = std::make_unique<TInfo_Frm>(executable, mainWindow_);
@@ -101,7 +105,7 @@ void TrelvikProgram::createWindows() {
     keep(std::make_unique<WindowShell>("TInplace_Frm", "Inplace"));
     keep(std::make_unique<WindowShell>("TExtAusg_Frm", "Externe Ausgänge"));
     keep(std::make_unique<WindowShell>("TExtEing_Frm", "Externe Eingänge"));
-    mainWindow_->setCompanions(settingsWindow_, aboutWindow_, traceWindow);
+    mainWindow_->setCompanions(settingsWindow_, aboutWindow_, traceWindow, controllerWindow);
 }
 
 QWidget* TrelvikProgram::window(const QString& objectName) const {

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "EmbeddedLine.h"
+#include "PositionTab.h"
 #include "Registry.h"
+#include "ScriptedDialogService.h"
+#include "TMain_Frm.h"
+#include "TrelvikProgram.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -9,6 +13,8 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <cstdint>
 #include <initializer_list>
@@ -140,6 +146,40 @@ private:
     mutable std::mutex mutex_;
     std::vector<Exchange> exchanges_;
     std::uint16_t lastWords_[6] = {};
+};
+
+// A program connected to the embedded drive with the given master telegram (0 PPO1, 1 PPO2);
+// a recorder sits in front of the drive.
+class ConnectedProgram {
+public:
+    explicit ConnectedProgram(int ppo = 1) {
+        StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", ppo}, {"SlaveAddress", "3"}});
+        recorder = ExchangeRecorder::Install();
+        program = std::make_unique<TrelvikProgram>(
+            dialogs, QStringList{QStringLiteral("gui_tests"), QStringLiteral("/NOSPLASH")});
+        if (!program->start()) {
+            qFatal("the program did not start");
+        }
+        main = program->mainWindow();
+        main->Init_BtnClick();
+        // A drive set to the other telegram type only warns.
+        const bool failed =
+            std::any_of(dialogs.calls.begin(), dialogs.calls.end(),
+                        [](const auto& call) { return call.icon == MessageIcon::Stop; });
+        if (failed || !main->session().cyclicThread) {
+            qFatal("no connection: %s",
+                   dialogs.calls.empty() ? "" : qPrintable(dialogs.calls[0].text));
+        }
+        dialogs.calls.clear();
+    }
+    ~ConnectedProgram() { main->close(); }
+
+    PositionTab& tab() { return *main->TabSheet1; }
+
+    ScriptedDialogService dialogs;
+    std::shared_ptr<ExchangeRecorder> recorder;
+    std::unique_ptr<TrelvikProgram> program;
+    TMain_Frm* main = nullptr;
 };
 
 } // namespace gui_test

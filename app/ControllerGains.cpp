@@ -1,0 +1,114 @@
+#include "ControllerGains.h"
+
+#include "BusSession.h"
+#include "CriticalSection.h"
+#include "DialogService.h"
+#include "FormHelpers.h"
+#include "LeaveHandler.h"
+#include "LookupText.h"
+#include "PositionTab.h"
+#include "TMyDocument.h"
+
+#include <QLineEdit>
+#include <QSlider>
+
+ControllerGains::ControllerGains(BusSession& session, TMyDocument& document, DialogService& dialogs,
+                                 PositionTab& tab, QObject* parent)
+    : QObject(parent), session_(session), document_(document), dialogs_(dialogs), tab_(tab) {}
+
+void ControllerGains::connectControls() {
+    for (Gain gain : {Gain::PositionP, Gain::PositionI, Gain::SpeedP, Gain::SpeedI}) {
+        LeaveHandler::attach(*edit(gain), [this, gain] { editLeft(gain); });
+        LeaveHandler::attach(*trackBar(gain), [this, gain] { trackBarLeft(gain); });
+    }
+}
+
+int ControllerGains::ParameterCode(Gain gain) {
+    switch (gain) {
+    case Gain::PositionP:
+        return 1801;
+    case Gain::PositionI:
+        return 1802;
+    case Gain::SpeedP:
+        return 1701;
+    case Gain::SpeedI:
+        return 1702;
+    }
+    return 0;
+}
+
+void ControllerGains::editLeft(Gain gain) {
+    int value = 0;
+    if (!ReadInteger(edit(gain)->text(), value)) {
+        dialogs_.messageBox(LookupText(session_.uiLanguage.load(), QStringLiteral("IntNeeded")),
+                            QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
+        return;
+    }
+    store(gain, value);
+    write(gain);
+}
+
+void ControllerGains::trackBarLeft(Gain gain) {
+    store(gain, trackBar(gain)->value());
+    write(gain);
+}
+
+void ControllerGains::store(Gain gain, std::int32_t value) {
+    switch (gain) {
+    case Gain::PositionP:
+        document_.SetPosP(value);
+        break;
+    case Gain::PositionI:
+        document_.SetPosI(value);
+        break;
+    case Gain::SpeedP:
+        document_.SetSpeedP(value);
+        break;
+    case Gain::SpeedI:
+        document_.SetSpeedI(value);
+        break;
+    }
+}
+
+// The edit shows the gain once the document has refreshed the window, also after a track bar.
+void ControllerGains::write(Gain gain) {
+    int value = 0;
+    if (!ReadInteger(edit(gain)->text(), value)) {
+        return;
+    }
+    const auto bits = static_cast<std::uint32_t>(value);
+    CriticalSectionLock lock(session_.busLock());
+    session_.outgoing.PWE1 = static_cast<std::int16_t>(bits >> 16);
+    session_.outgoing.PWE2 = static_cast<std::int16_t>(bits & 0xFFFF);
+    if (session_.facade) {
+        session_.facade->WriteParameter(session_.outgoing, ParameterCode(gain));
+    }
+}
+
+QLineEdit* ControllerGains::edit(Gain gain) const {
+    switch (gain) {
+    case Gain::PositionP:
+        return tab_.P_pos_ED;
+    case Gain::PositionI:
+        return tab_.I_pos_ED;
+    case Gain::SpeedP:
+        return tab_.P_gesch_ED;
+    case Gain::SpeedI:
+        return tab_.I_gesch_ED;
+    }
+    return nullptr;
+}
+
+QSlider* ControllerGains::trackBar(Gain gain) const {
+    switch (gain) {
+    case Gain::PositionP:
+        return tab_.P_pos_TB;
+    case Gain::PositionI:
+        return tab_.I_pos_TB;
+    case Gain::SpeedP:
+        return tab_.P_gesch_TB;
+    case Gain::SpeedI:
+        return tab_.I_gesch_TB;
+    }
+    return nullptr;
+}
