@@ -1,0 +1,39 @@
+// Writes pictures of the connected main window in German and in English into the folder given
+// on the command line. Run it under a (virtual) display; it is a tool, not a test.
+#include "ConnectionStrip.h"
+#include "GuiTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QToolButton>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    gui_test::ClearRegistry();
+    gui_test::RebuildLine(vline::TimingMode::Fast);
+    gui_test::ConnectedProgram program;
+    TMain_Frm* main = program.main;
+    main->PageControl1->setCurrentWidget(main->TabSheet1);
+    const auto shoot = [&](const char* file) {
+        // The monitoring pass refreshes the actual values in the window's language meanwhile.
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 1500) {
+            QApplication::processEvents();
+        }
+        return main->grab().save(folder.filePath(QString::fromLatin1(file)));
+    };
+    bool saved = shoot("main-window-de.png");
+    main->strip->Lan_Btn->click();
+    saved = shoot("main-window-en.png") && saved;
+    return saved ? 0 : 1;
+}
