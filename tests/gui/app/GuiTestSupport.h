@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QString>
+#include <QTest>
 #include <QVariant>
 #include <QWidget>
 
@@ -65,6 +66,13 @@ inline void RebuildLine(vline::TimingMode timing) {
 }
 
 // The focus leaves the control for another one of the window, as a Tab key press does.
+// Switching away from the Position tab sets the cyclic thread idle, but a monitoring pass already
+// under way still ends with its reads (it hands its display work to this thread and waits). Lets
+// it finish, so a fault the test injects next meets the test's own request.
+inline void LetMonitoringPassEnd() {
+    QTest::qWait(500);
+}
+
 inline void Leave(QWidget* control) {
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(control, &out);

@@ -261,9 +261,7 @@ private slots:
         ConnectedProgram p;
         ParameterTab& parameters = *p.main->TabSheet2;
         p.main->PageControl1->setCurrentIndex(1); // idle: no monitoring reads in between
-        // A monitoring pass already under way ends with its reads; let it finish so the injected
-        // error meets the target write and not one of them.
-        QTest::qWait(500);
+        LetMonitoringPassEnd();
         QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17), vline::LineResult::Ok);
         p.tab().Sollpos_ED->setText(QStringLiteral("120"));
         Leave(p.tab().Sollpos_ED);

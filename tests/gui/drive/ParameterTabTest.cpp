@@ -54,6 +54,7 @@ private slots:
         QVERIFY(main_->session().facade);
         // The parameter tab keeps the cyclic thread idle, so only the test's accesses run.
         main_->PageControl1->setCurrentWidget(tab_);
+        LetMonitoringPassEnd();
     }
 
     void cleanup() {
