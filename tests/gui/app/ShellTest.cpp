@@ -1,5 +1,6 @@
 #include "ConnectionStrip.h"
 #include "EmbeddedLine.h"
+#include "GuiTestSupport.h"
 #include "LookupText.h"
 #include "ParameterTab.h"
 #include "PositionTab.h"
@@ -24,8 +25,8 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 TRELVIK_VERSION_BLOCK("Test Company", "Shell test", "9.8.7", "shell", "Test Copyright", "", "shell",
                       "TestProduct", "9.8.7", "Test Comments");
@@ -33,31 +34,6 @@ TRELVIK_VERSION_BLOCK("Test Company", "Shell test", "9.8.7", "shell", "Test Copy
 namespace {
 
 const QStringList kNoSplash = {QStringLiteral("app_shell_gui_tests"), QStringLiteral("/NOSPLASH")};
-
-void ClearRegistry() {
-    Registry registry;
-    for (const char* key : {"Divers", "SaveValues", "Trace_Frm"}) {
-        registry.deleteKey(QString::fromLatin1(key));
-    }
-}
-
-struct Setting {
-    const char* name;
-    QVariant value;
-};
-
-void StoreSettings(std::initializer_list<Setting> settings) {
-    Registry registry;
-    registry.openKey(QStringLiteral("Divers"), true);
-    for (const Setting& setting : settings) {
-        if (setting.value.typeId() == QMetaType::Int) {
-            registry.writeInteger(QString::fromLatin1(setting.name), setting.value.toInt());
-        } else {
-            registry.writeString(QString::fromLatin1(setting.name), setting.value.toString());
-        }
-    }
-    registry.flush();
-}
 
 QVariant StoredValue(const char* name) {
     Registry registry;
@@ -69,12 +45,6 @@ QVariant StoredValue(const char* name) {
     return registry.readString(value);
 }
 
-int StoredInteger(const char* name) {
-    Registry registry;
-    registry.openKey(QStringLiteral("Divers"), false);
-    return registry.readInteger(QString::fromLatin1(name));
-}
-
 template <typename T> T* Find(QWidget* window, const char* name) {
     T* control = window->findChild<T*>(QString::fromLatin1(name));
     if (!control) {
@@ -84,6 +54,8 @@ template <typename T> T* Find(QWidget* window, const char* name) {
 }
 
 } // namespace
+
+using namespace gui_test;
 
 class ShellTest : public QObject {
     Q_OBJECT
