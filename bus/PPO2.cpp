@@ -3,7 +3,7 @@
 #include <cassert>
 
 namespace {
-std::int16_t PPO2::* const kWords[PPO2::kWordCount] = {
+std::int16_t PPO2::*const kWords[PPO2::kWordCount] = {
     &PPO2::PKE,  &PPO2::IND,  &PPO2::PWE1, &PPO2::PWE2, &PPO2::PZD1,
     &PPO2::PZD2, &PPO2::PZD3, &PPO2::PZD4, &PPO2::PZD5, &PPO2::PZD6};
 } // namespace
@@ -19,9 +19,9 @@ void PPO2::setWord(int index, std::int16_t value) {
 }
 
 std::int32_t PPO2::value() const {
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(PWE1))
-                                      << 16) |
-                                     static_cast<std::uint16_t>(PWE2));
+    return static_cast<std::int32_t>(
+        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(PWE1)) << 16) |
+        static_cast<std::uint16_t>(PWE2));
 }
 
 void PPO2::setValue(std::int32_t value) {

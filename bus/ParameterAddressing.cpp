@@ -43,16 +43,11 @@ struct ElementRange {
 };
 
 constexpr ElementRange kElementRanges[] = {
-    {1701, 1706, 1700, 17, kWriteArrayDoubleWord},
-    {1801, 1806, 1800, 18, kWriteArrayDoubleWord},
-    {2001, 2008, 2000, 20, kWriteArrayDoubleWord},
-    {3011, 3018, 3010, 31, kWriteArrayWord},
-    {3101, 3105, 3100, 31, kWriteArrayWord},
-    {3201, 3204, 3200, 32, kWriteArrayDoubleWord},
-    {3301, 3305, 3300, 33, kWriteArrayDoubleWord},
-    {3401, 3404, 3400, 34, kWriteArrayDoubleWord},
-    {4701, 4705, 4700, 47, kWriteArrayWord},
-    {96401, 96409, 96400, 964, kWriteArrayWord},
+    {1701, 1706, 1700, 17, kWriteArrayDoubleWord}, {1801, 1806, 1800, 18, kWriteArrayDoubleWord},
+    {2001, 2008, 2000, 20, kWriteArrayDoubleWord}, {3011, 3018, 3010, 31, kWriteArrayWord},
+    {3101, 3105, 3100, 31, kWriteArrayWord},       {3201, 3204, 3200, 32, kWriteArrayDoubleWord},
+    {3301, 3305, 3300, 33, kWriteArrayDoubleWord}, {3401, 3404, 3400, 34, kWriteArrayDoubleWord},
+    {4701, 4705, 4700, 47, kWriteArrayWord},       {96401, 96409, 96400, 964, kWriteArrayWord},
 };
 
 } // namespace
@@ -72,12 +67,12 @@ PkwAddress WriteRequestAddress(int code, std::int16_t callerInd, WriteTableVaria
     if (code == 0) {
         return Address(kNoRequest, 0, 0);
     }
-    if (IsOneOf(code, {1, 4, 5, 11, 12, 29, 41, 42, 45, 200, 204, 205, 213, 214, 215, 700, 918,
-                       922, 952, 953, 967, 968, 970, 971})) {
+    if (IsOneOf(code, {1,   4,   5,   11,  12,  29,  41,  42,  45,  200, 204, 205,
+                       213, 214, 215, 700, 918, 922, 952, 953, 967, 968, 970, 971})) {
         return Address(kWriteWord, code, 0);
     }
-    if (IsOneOf(code, {2, 3, 6, 7, 8, 10, 28, 39, 40, 44, 201, 202, 206, 207, 208, 209, 211, 701,
-                       920})) {
+    if (IsOneOf(code,
+                {2, 3, 6, 7, 8, 10, 28, 39, 40, 44, 201, 202, 206, 207, 208, 209, 211, 701, 920})) {
         return Address(kWriteDoubleWord, code, 0);
     }
     if (code == 300) {

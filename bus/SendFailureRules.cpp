@@ -20,8 +20,8 @@ std::optional<int> FirstSendEnds(InterfaceFamily family, TransactionKind kind, i
     return std::nullopt;
 }
 
-std::optional<int> RepeatedSendEnds(InterfaceFamily family, TransactionKind kind,
-                                    int requestInd, int sendResult, int receiveResult) {
+std::optional<int> RepeatedSendEnds(InterfaceFamily family, TransactionKind kind, int requestInd,
+                                    int sendResult, int receiveResult) {
     if (requestInd != 0 || (family == InterfaceFamily::Softing && kind == TransactionKind::Write)) {
         if (sendResult != 0) {
             return sendResult;

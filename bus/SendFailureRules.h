@@ -13,5 +13,5 @@ std::optional<int> FirstSendEnds(InterfaceFamily family, TransactionKind kind, i
 
 // The result that ends the transaction after a repeated send, or nothing to go on. requestInd is
 // the IND of the request as sent; receiveResult is the driver result of the attempt's receive.
-std::optional<int> RepeatedSendEnds(InterfaceFamily family, TransactionKind kind,
-                                    int requestInd, int sendResult, int receiveResult);
+std::optional<int> RepeatedSendEnds(InterfaceFamily family, TransactionKind kind, int requestInd,
+                                    int sendResult, int receiveResult);

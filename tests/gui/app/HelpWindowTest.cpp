@@ -3,8 +3,8 @@
 #include "THelp_Frm.h"
 
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <QTest>
+#include <QTextBrowser>
 
 class HelpWindowTest : public QObject {
     Q_OBJECT

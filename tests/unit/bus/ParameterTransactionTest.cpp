@@ -43,7 +43,9 @@ protected:
         lastReceived = Answer(0x1111, 0x2222, 0x33334444);
     }
 
-    int write(int code) { return ParameterTransaction(bus, links, settings).write(request, code, lastReceived); }
+    int write(int code) {
+        return ParameterTransaction(bus, links, settings).write(request, code, lastReceived);
+    }
     int read(int code, bool quiet) {
         return ParameterTransaction(bus, links, settings).read(request, code, quiet, lastReceived);
     }

@@ -57,7 +57,8 @@ TEST(TransactionTiming, FollowsTheBaudRate) {
 TEST(PkwErrorTexts, KnowsTheProfileNumbersInBothLanguages) {
     EXPECT_EQ(PkwErrorText(0, true), QString::fromUtf8("unzulässige PNU"));
     EXPECT_EQ(PkwErrorText(17, false), "Task cannot be executed due to operating status");
-    EXPECT_EQ(PkwErrorText(2, true), QString::fromUtf8("untere oder obere Wertgrenze\nüberschritten"));
+    EXPECT_EQ(PkwErrorText(2, true),
+              QString::fromUtf8("untere oder obere Wertgrenze\nüberschritten"));
     EXPECT_EQ(PkwErrorText(100, false), "''");
     EXPECT_FALSE(PkwErrorText(21, true));
     EXPECT_FALSE(PkwErrorText(-1, false));
@@ -80,17 +81,18 @@ TEST(SendFailureRules, EndTheTransactionAsEachInterfaceRequires) {
     constexpr auto R = TransactionKind::Read;
     const std::optional<int> on;
     const SendRule rules[] = {
-        {I, W, 0x100, 4, 0, on, 4},   {I, W, 0x100, 0, 6, on, on}, {I, W, 0, 4, 0, on, 4},
-        {I, W, 0, 0, 6, on, 6},       {I, W, 0, 4, 6, on, 10},     {I, W, 0, 0, 0, on, on},
-        {I, R, 0x100, 3, 0, 3, 3},    {I, R, 0x100, 4, 0, on, 4},  {I, R, 0, 3, 5, 3, on},
-        {I, R, 0, 4, 5, on, on},      {S, W, 0x100, 4, 0, on, 4},  {S, W, 0, 4, 0, on, 4},
-        {S, W, 0, 0, 6, on, on},      {S, R, 0x100, 4, 0, 4, 4},   {S, R, 0, 4, 0, 4, on},
+        {I, W, 0x100, 4, 0, on, 4}, {I, W, 0x100, 0, 6, on, on}, {I, W, 0, 4, 0, on, 4},
+        {I, W, 0, 0, 6, on, 6},     {I, W, 0, 4, 6, on, 10},     {I, W, 0, 0, 0, on, on},
+        {I, R, 0x100, 3, 0, 3, 3},  {I, R, 0x100, 4, 0, on, 4},  {I, R, 0, 3, 5, 3, on},
+        {I, R, 0, 4, 5, on, on},    {S, W, 0x100, 4, 0, on, 4},  {S, W, 0, 4, 0, on, 4},
+        {S, W, 0, 0, 6, on, on},    {S, R, 0x100, 4, 0, 4, 4},   {S, R, 0, 4, 0, 4, on},
         {S, R, 0, 0, 0, on, on},
     };
     for (const SendRule& rule : rules) {
         SCOPED_TRACE(testing::Message()
-                     << (rule.family == I ? "ifak " : "Softing ") << (rule.kind == W ? "write" : "read")
-                     << " IND " << rule.ind << " send " << rule.send << " receive " << rule.receive);
+                     << (rule.family == I ? "ifak " : "Softing ")
+                     << (rule.kind == W ? "write" : "read") << " IND " << rule.ind << " send "
+                     << rule.send << " receive " << rule.receive);
         EXPECT_EQ(FirstSendEnds(rule.family, rule.kind, rule.send), rule.first);
         EXPECT_EQ(RepeatedSendEnds(rule.family, rule.kind, rule.ind, rule.send, rule.receive),
                   rule.repeated);
