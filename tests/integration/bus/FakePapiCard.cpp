@@ -45,7 +45,9 @@ int ReceiveConfirmation(PAPI_SERVICE_DESCRIPTION* description, void* data, unsig
     card->confirmations.pop_front();
     *description = next.description;
     const std::size_t copied = std::min<std::size_t>(*length, next.data.size());
-    std::memcpy(data, next.data.data(), copied);
+    if (copied > 0) {
+        std::memcpy(data, next.data.data(), copied);
+    }
     *length = static_cast<unsigned short>(copied);
     return 1;
 }
