@@ -9,7 +9,7 @@ TEST(ScriptedDialogServiceTest, RecordsCallsAndAnswersInOrder) {
     ScriptedDialogService dialogs;
     dialogs.answers = {DialogAnswer::Yes, DialogAnswer::Cancel};
     dialogs.textAnswers = {"typed", "secret"};
-    dialogs.fileAnswers = {QString("/tmp/a.kvd"), std::nullopt};
+    dialogs.fileAnswers = {QString("drives/a.kvd"), std::nullopt};
 
     EXPECT_EQ(dialogs.messageBox("Info", "Note", MessageIcon::Warning, MessageButtons::Ok),
               DialogAnswer::Ok)
@@ -21,7 +21,7 @@ TEST(ScriptedDialogServiceTest, RecordsCallsAndAnswersInOrder) {
     dialogs.showMessage("Done");
     EXPECT_EQ(dialogs.inputBox("Slave", "Address", "3"), "typed");
     EXPECT_EQ(dialogs.passwordBox("Access", "Password", ""), "secret");
-    EXPECT_EQ(dialogs.openFile({"Open", "P|*.kvd", "old.kvd", "kvd"}), QString("/tmp/a.kvd"));
+    EXPECT_EQ(dialogs.openFile({"Open", "P|*.kvd", "old.kvd", "kvd"}), QString("drives/a.kvd"));
     EXPECT_EQ(dialogs.saveFile({"Save", "P|*.ref", "", "ref"}), std::nullopt);
 
     using Kind = ScriptedDialogService::Kind;
