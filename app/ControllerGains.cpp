@@ -76,10 +76,8 @@ void ControllerGains::write(Gain gain) {
     if (!ReadInteger(edit(gain)->text(), value)) {
         return;
     }
-    const auto bits = static_cast<std::uint32_t>(value);
     CriticalSectionLock lock(session_.busLock());
-    session_.outgoing.PWE1 = static_cast<std::int16_t>(bits >> 16);
-    session_.outgoing.PWE2 = static_cast<std::int16_t>(bits & 0xFFFF);
+    session_.outgoing.setValue(value);
     if (session_.facade) {
         session_.facade->WriteParameter(session_.outgoing, ParameterCode(gain));
     }

@@ -7,6 +7,7 @@
 #include "FormHelpers.h"
 #include "LookupText.h"
 #include "PositionTab.h"
+#include "StatusWordBits.h"
 #include "TMyDocument.h"
 #include "TRadioGroup.h"
 #include "UiEvents.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr std::uint16_t kTraversingJobActive = 0x2000;
 constexpr int kOffPulseMs = 200;
 constexpr int kReferencePauseMs = 10;
 constexpr int kAcknowledgeRounds = 21;
@@ -34,11 +34,6 @@ constexpr int kNoParameter = 0;
 constexpr std::int16_t kWriteTarget = 0x3027;
 constexpr std::int16_t kWriteLowerLimit = 0x3006;
 constexpr std::int16_t kWriteUpperLimit = 0x3007;
-
-void PutValue(PPO2& telegram, std::int32_t value) {
-    telegram.PWE1 = static_cast<std::int16_t>(static_cast<std::uint32_t>(value) >> 16);
-    telegram.PWE2 = static_cast<std::int16_t>(value & 0xFFFF);
-}
 
 // Percent of the reference speed in the drive's units, 16384 = 100 %.
 std::int32_t DriveSpeed(int percent) {
@@ -73,10 +68,17 @@ bool PositionControl::usesParameterForSetPoints() const {
 
 void PositionControl::writeParameter(int number, std::int32_t value) {
     CriticalSectionLock lock(session_.busLock());
-    PutValue(session_.outgoing, value);
+    session_.outgoing.setValue(value);
     if (session_.facade) {
         session_.facade->WriteParameter(session_.outgoing, number);
     }
+}
+
+void PositionControl::writeLimit(std::int16_t pke, int number, std::int32_t value) {
+    CriticalSectionLock lock(session_.busLock());
+    session_.outgoing.PKE = pke;
+    session_.outgoing.IND = 0;
+    writeParameter(number, value);
 }
 
 void PositionControl::enableTargetEdits(bool enabled) {
@@ -101,7 +103,8 @@ void PositionControl::STW_CBChange() {
     switch (tab_.STW_CB->currentIndex()) {
     case 0: // "Referenzieren"
         word = cw::Clear(word, cw::kEnableOperation);
-        session_.lastReceived.PZD1 = cw::Set(session_.lastReceived.PZD1, kTraversingJobActive);
+        session_.lastReceived.PZD1 =
+            cw::Set(session_.lastReceived.PZD1, status_word::kTraversingJobActive);
         SleepMilliseconds(kReferencePauseMs);
         word = cw::Set(word, cw::kReference);
         enableTargetEdits(false);
@@ -259,22 +262,14 @@ void PositionControl::markReleased(PositionBar::Mark mark, int left) {
         document_.SetTargetPosition(position);
         sendTarget(position);
         break;
-    case PositionBar::Mark::LowerLimit: {
+    case PositionBar::Mark::LowerLimit:
         document_.SetLowerLimit(position);
-        CriticalSectionLock lock(session_.busLock());
-        session_.outgoing.PKE = kWriteLowerLimit;
-        session_.outgoing.IND = 0;
-        writeParameter(kLowerLimitParameter, position);
+        writeLimit(kWriteLowerLimit, kLowerLimitParameter, position);
         break;
-    }
-    case PositionBar::Mark::UpperLimit: {
+    case PositionBar::Mark::UpperLimit:
         document_.SetUpperLimit(position);
-        CriticalSectionLock lock(session_.busLock());
-        session_.outgoing.PKE = kWriteUpperLimit;
-        session_.outgoing.IND = 0;
-        writeParameter(kUpperLimitParameter, position);
+        writeLimit(kWriteUpperLimit, kUpperLimitParameter, position);
         break;
-    }
     }
 }
 

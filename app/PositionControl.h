@@ -50,6 +50,9 @@ private:
     bool readInteger(const QString& text, int& value);
     bool usesParameterForSetPoints() const;
     void writeParameter(int number, std::int32_t value);
+    // A software limit let go on the position bar, written with its PKE already in the
+    // outgoing telegram.
+    void writeLimit(std::int16_t pke, int number, std::int32_t value);
     void sendTarget(std::int32_t target);
     void pulseOff(std::uint16_t bit);
     void enableTargetEdits(bool enabled);

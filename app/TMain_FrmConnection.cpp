@@ -16,6 +16,7 @@
 #include "Registry.h"
 #include "SetFormControlsEnabled.h"
 #include "SlaveAddressError.h"
+#include "StatusWordBits.h"
 #include "TMyDocument.h"
 #include "TRadioGroup.h"
 #include "UiEvents.h"
@@ -34,7 +35,6 @@
 
 namespace {
 
-constexpr std::uint16_t kTraversingJobActive = 0x2000;
 constexpr int kThreadEndPauseMs = 100;
 constexpr int kSettleRounds = 100;
 constexpr int kSettleRoundMs = 10;
@@ -237,9 +237,7 @@ void TMain_Frm::openAutomatically() {
         // The drive restarts with the reset code and is opened again with PPO1.
         {
             CriticalSectionLock lock(session_.busLock());
-            const auto code = static_cast<std::uint32_t>(drive_codes::kDefaultResetCode);
-            session_.outgoing.PWE1 = static_cast<std::int16_t>(code >> 16);
-            session_.outgoing.PWE2 = static_cast<std::int16_t>(code & 0xFFFF);
+            session_.outgoing.setValue(drive_codes::kDefaultResetCode);
             session_.facade->WriteParameter(session_.outgoing, kResetParameter);
         }
         setStatusText(LookupText(uiLanguage(), QStringLiteral("switchPPO1")));
@@ -338,7 +336,7 @@ void TMain_Frm::establishConnection(int address, bool automatic) {
     for (int round = 0; round < kSettleRounds; ++round) {
         {
             CriticalSectionLock lock(session_.busLock());
-            if (session_.lastReceived.PZD1 & kTraversingJobActive) {
+            if (session_.lastReceived.PZD1 & status_word::kTraversingJobActive) {
                 session_.outgoing.PZD1 = cw::Clear(session_.outgoing.PZD1, cw::kEnableOperation);
             }
             SleepMilliseconds(kSettleRoundMs);

@@ -24,7 +24,7 @@ int FacadeParameterAccess::read(int code, int index, bool quiet, std::int32_t& v
     outgoing.IND = static_cast<std::int16_t>(index);
     const int result = facade->ReadParameter(outgoing, code, quiet);
     if (result == 0) {
-        value = SetupCodes::AnswerValue(host_.lastReceivedTelegram());
+        value = host_.lastReceivedTelegram().value();
     }
     return result;
 }
@@ -37,7 +37,7 @@ int FacadeParameterAccess::write(int code, std::int32_t value) {
     }
     PPO2& outgoing = exchange_.outgoingTelegram();
     outgoing.IND = 0;
-    SetupCodes::PutValue(outgoing, value);
+    outgoing.setValue(value);
     return facade->WriteParameter(outgoing, code);
 }
 

@@ -115,16 +115,4 @@ QString FirmwareText(std::int32_t value) {
         .arg(v & 0xFF);
 }
 
-std::int32_t AnswerValue(const PPO2& answer) {
-    return static_cast<std::int32_t>(
-        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(answer.PWE1)) << 16) |
-        static_cast<std::uint16_t>(answer.PWE2));
-}
-
-void PutValue(PPO2& request, std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    request.PWE1 = static_cast<std::int16_t>(v >> 16);
-    request.PWE2 = static_cast<std::int16_t>(v & 0xFFFF);
-}
-
 } // namespace SetupCodes

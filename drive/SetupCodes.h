@@ -1,7 +1,5 @@
 #pragma once
 
-#include "PPO2.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -48,10 +46,5 @@ std::int32_t RelativeSpeedForDownload(std::int32_t percent);
 
 // Parameter 964 index 3: "VOTR Firmware " and the three version numbers.
 QString FirmwareText(std::int32_t value);
-
-// The 32-bit value an answer carries: PWE1 the high word, PWE2 the low word.
-std::int32_t AnswerValue(const PPO2& answer);
-// A value placed into PWE1 and PWE2 of a request.
-void PutValue(PPO2& request, std::int32_t value);
 
 } // namespace SetupCodes

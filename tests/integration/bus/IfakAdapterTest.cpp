@@ -142,13 +142,8 @@ TEST_F(IfakAdapterTest, ScanBusFillsTheGridFromTheLastEntryToTheFirst) {
     RecordingScanGrid grid;
     adapter.ScanBus(grid);
 
-    const auto text = [](const char* key, int address) {
-        return LookupText(0, QString::fromLatin1(key)) + " " + QString::number(address);
-    };
     EXPECT_EQ(grid.rowCounts, std::vector<int>{4});
-    EXPECT_EQ(grid.cells, (std::vector<RecordingScanGrid::Cell>{{0, 3, text("LLunknown", 9)},
-                                                                {0, 2, text("LLSlave", 3)},
-                                                                {0, 1, text("LLMaster", 1)}}));
+    EXPECT_EQ(grid.cells, RecordingScanGrid::MasterSlaveAndUnknownStationRows());
     EXPECT_EQ(card.commandCodes(), (Codes{{0x24, 0}, {0x27, 0x80}, {0x27, 0x40}, {0x35, 0}}));
     EXPECT_EQ(card.dataOf(0x24).at(0), ExpectedBusParameterSet(false, 9));
     EXPECT_TRUE(dialogs.calls.empty());

@@ -178,13 +178,8 @@ TEST_F(SoftingAdapterTest, ScanBusWritesTheLiveListAndLeavesTheMasterInStop) {
     card.confirmations.push_back(LiveList(0, {{1, 3}, {3, 0}, {9, 2}}));
     RecordingScanGrid grid;
     adapter.ScanBus(grid);
-    const auto text = [](const char* key, int address) {
-        return LookupText(0, QString::fromLatin1(key)) + " " + QString::number(address);
-    };
     EXPECT_EQ(grid.rowCounts, std::vector<int>{4});
-    EXPECT_EQ(grid.cells, (std::vector<RecordingScanGrid::Cell>{{0, 3, text("LLunknown", 9)},
-                                                                {0, 2, text("LLSlave", 3)},
-                                                                {0, 1, text("LLMaster", 1)}}));
+    EXPECT_EQ(grid.cells, RecordingScanGrid::MasterSlaveAndUnknownStationRows());
     EXPECT_EQ(card.services(), (Services{{11, 0xE1}, {11, 0xC2}, {11, 0xC2}, {5, 0x1A}}));
     EXPECT_EQ(card.requests[1].data[2], 0x80);
     EXPECT_EQ(card.requests[2].data[2], 0x40);

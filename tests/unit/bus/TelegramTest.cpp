@@ -40,6 +40,13 @@ TEST(Telegram, ValueJoinsAndSplitsTheTwoParameterWords) {
     telegram.setValue(70000);
     EXPECT_EQ(telegram.PWE1, 1);
     EXPECT_EQ(telegram.PWE2, 4464);
+    telegram.setValue(-1);
+    EXPECT_EQ(static_cast<std::uint16_t>(telegram.PWE1), 0xFFFF);
+    EXPECT_EQ(static_cast<std::uint16_t>(telegram.PWE2), 0xFFFF);
+    EXPECT_EQ(telegram.value(), -1);
+    telegram.setValue(0x0001FFFE);
+    EXPECT_EQ(telegram.PWE1, 1);
+    EXPECT_EQ(telegram.value(), 0x0001FFFE);
 }
 
 TEST(TransactionTiming, FollowsTheBaudRate) {

@@ -77,13 +77,4 @@ TEST(SetupCodesTest, RelativeSpeedFirmwareAndValueWords) {
 
     EXPECT_EQ(SetupCodes::FirmwareText(0x1203), "VOTR Firmware 1.2.3");
     EXPECT_EQ(SetupCodes::FirmwareText(0xFAFF), "VOTR Firmware 15.10.255");
-
-    PPO2 telegram;
-    SetupCodes::PutValue(telegram, -1);
-    EXPECT_EQ(static_cast<std::uint16_t>(telegram.PWE1), 0xFFFF);
-    EXPECT_EQ(static_cast<std::uint16_t>(telegram.PWE2), 0xFFFF);
-    EXPECT_EQ(SetupCodes::AnswerValue(telegram), -1);
-    SetupCodes::PutValue(telegram, 0x0001FFFE);
-    EXPECT_EQ(telegram.PWE1, 1);
-    EXPECT_EQ(SetupCodes::AnswerValue(telegram), 0x0001FFFE);
 }
