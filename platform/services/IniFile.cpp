@@ -69,6 +69,23 @@ std::optional<int> ParseProfileInteger(QString text) {
     return static_cast<int>(value);
 }
 
+// A section header without its closing bracket would make the parser run the header on into the
+// following lines and file their keys under an invented section. Such a line is damaged: it is
+// dropped together with the keys below it, up to the next sound header, so that no key lands in a
+// section the file does not name.
+QString WithoutDamagedSections(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    bool insideDamagedSection = false;
+    lines.removeIf([&insideDamagedSection](const QString& line) {
+        const QString start = line.trimmed();
+        if (start.startsWith(QLatin1Char('['))) {
+            insideDamagedSection = !start.contains(QLatin1Char(']'));
+        }
+        return insideDamagedSection;
+    });
+    return lines.join(QLatin1Char('\n'));
+}
+
 // Names in the order the file holds them (new ones at the end).
 QStringList InFileOrder(CSimpleIniA::TNamesDepend names) {
     names.sort(CSimpleIniA::Entry::LoadOrder());
@@ -92,7 +109,7 @@ IniFile::IniFile(QString path) : path_(std::move(path)), data_(std::make_unique<
     exists_ = true;
     QString text = DecodeIniText(file.readAll());
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    data_->ini.LoadData(Utf8(text));
+    data_->ini.LoadData(Utf8(WithoutDamagedSections(text)));
 }
 
 IniFile::~IniFile() = default;

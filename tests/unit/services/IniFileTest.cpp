@@ -77,6 +77,30 @@ TEST_F(IniFileTest, FirstOfDuplicateKeysWins) {
     EXPECT_EQ(ini.sections(), QStringList({"S"}));
 }
 
+// A damaged language or parameter file: a header that lost its "]" drops the keys below it up to
+// the next sound header, and nothing else.
+TEST_F(IniFileTest, AHeaderWithoutClosingBracketKeepsItsKeysOutOfEverySection) {
+    for (const QByteArray& newline : {QByteArray("\r\n"), QByteArray("\n")}) {
+        const QByteArray lines[] = {"[A]", "a=1", "[B", "2=x", "b=2", "  [C]",
+                                    "c=3", "[D",  "[E", "e=5", "[F]", "f=6"};
+        QByteArray content;
+        for (const QByteArray& line : lines) {
+            content += line + newline;
+        }
+        const IniFile ini(writeFile(content));
+        EXPECT_EQ(ini.sections(), QStringList({"A", "C", "F"})) << newline.size();
+        EXPECT_EQ(ini.keys("A"), QStringList({"a"}));
+        EXPECT_EQ(ini.keys("C"), QStringList({"c"}));
+        EXPECT_EQ(ini.keys("F"), QStringList({"f"}));
+        for (const char* section : {"B", "B\n2", "D", "E", "A", "C"}) {
+            EXPECT_EQ(ini.readString(section, "2", "<default>"), "<default>") << section;
+            EXPECT_EQ(ini.readString(section, "b", "<default>"), "<default>") << section;
+            EXPECT_EQ(ini.readString(section, "e", "<default>"), "<default>") << section;
+        }
+        EXPECT_EQ(ini.readString("C", "c", ""), "3");
+    }
+}
+
 TEST_F(IniFileTest, ReadsUtf8AndWindows1252Umlauts) {
     const QString expected =
         QString::fromUtf8("Bremsung \xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F \xE2\x82\xAC");
