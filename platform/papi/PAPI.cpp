@@ -4,6 +4,7 @@
 
 #include "PAPI.h"
 
+#include "ConfigurationIdentifiers.h"
 #include "EmbeddedLine.h"
 #include "VirtualLine.h"
 
@@ -168,7 +169,8 @@ public:
         if (!read.dataExchange) {
             return PAPI_NO_DATA_EXCHANGE;
         }
-        if (start + *length > read.imageLength) {
+        // Only the bytes copied into the image buffer may be handed out.
+        if (start + *length > read.copied) {
             return PAPI_BAD_LENGTH;
         }
         std::memcpy(data, image.data() + start, *length);
@@ -280,6 +282,8 @@ private:
     }
 
     void serveIoOffsets(std::uint8_t station, Confirmation& confirmation) {
+        // The confirmation carries each length in one byte.
+        static_assert(vline::ConfigurationIdentifiers::kMaxDataBytes <= 0xFF);
         confirmation.data.assign(12, 0);
         const std::optional<vline::IoLengths> lengths = line().ioLengths(station);
         if (!lengths) {

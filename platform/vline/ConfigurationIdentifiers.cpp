@@ -58,6 +58,12 @@ Parsed<IoLengths> ConfigurationIdentifiers::lengths(std::span<const std::uint8_t
         }
         i += manufacturerBytes;
     }
+    if (lengths.inputs > kMaxDataBytes || lengths.outputs > kMaxDataBytes) {
+        return Result::failure("the configuration asks for " + std::to_string(lengths.inputs) +
+                               " input and " + std::to_string(lengths.outputs) +
+                               " output bytes, more than the " + std::to_string(kMaxDataBytes) +
+                               " a DP slave may have");
+    }
     return Result::success(lengths);
 }
 

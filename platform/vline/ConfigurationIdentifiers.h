@@ -12,6 +12,10 @@ namespace vline {
 // (one byte per module) and the special form (length bytes and manufacturer bytes follow).
 class ConfigurationIdentifiers {
 public:
+    // DP carries at most this many bytes of cyclic data per slave in each direction.
+    static constexpr std::size_t kMaxDataBytes = 244;
+
+    // Fails for malformed identifiers and for lengths beyond kMaxDataBytes.
     static Parsed<IoLengths> lengths(std::span<const std::uint8_t> configuration);
 };
 

@@ -1,7 +1,9 @@
 #include "BusParameters.h"
 #include "ConfigurationIdentifiers.h"
+#include "PlainSlaveDevice.h"
 #include "ProgramParameterSets.h"
 #include "SlaveParameters.h"
+#include "SlaveStation.h"
 
 #include <gtest/gtest.h>
 
@@ -148,4 +150,41 @@ TEST(ConfigurationIdentifiersTest, ReadsCompactAndSpecialForms) {
     EXPECT_FALSE(ConfigurationIdentifiers::lengths({}));
     EXPECT_FALSE(ConfigurationIdentifiers::lengths(std::vector<std::uint8_t>{0xC0, 0x01}));
     EXPECT_FALSE(ConfigurationIdentifiers::lengths(std::vector<std::uint8_t>{0x02, 0x00}));
+}
+
+// DP carries at most 244 bytes per direction; 0x7F is 64 words, 0x5F 16 input words.
+TEST(ConfigurationIdentifiersTest, StopsAtTheDpLimitOf244BytesPerDirection) {
+    struct Case {
+        std::vector<std::uint8_t> identifiers;
+        std::optional<IoLengths> lengths;
+    };
+    const Case cases[] = {
+        {{0x40, 0x7F, 0x40, 0x79}, IoLengths{244, 0}}, // 128 + 116 input bytes
+        {{0x80, 0x7F, 0x80, 0x79}, IoLengths{0, 244}}, // 128 + 116 output bytes
+        {{0xC0, 0x7F, 0x7F, 0xC0, 0x79, 0x79}, IoLengths{244, 244}},
+        {{0x40, 0x7F, 0x40, 0x7A}, std::nullopt},            // 246 input bytes
+        {{0x80, 0x7F, 0x80, 0x7A}, std::nullopt},            // 246 output bytes
+        {std::vector<std::uint8_t>(10, 0x5F), std::nullopt}, // 320 input bytes
+    };
+    for (const Case& c : cases) {
+        const auto parsed = ConfigurationIdentifiers::lengths(c.identifiers);
+        EXPECT_EQ(parsed ? std::optional(*parsed) : std::nullopt, c.lengths)
+            << c.identifiers.size() << " identifier bytes";
+    }
+}
+
+TEST(ConfigurationIdentifiersTest, ASlaveConfiguredBeyondTheDpLimitIsRefusedWithCfgFault) {
+    const std::vector<std::uint8_t> tooLong(10, 0x5F);
+    SlaveStation station(std::make_shared<PlainSlaveDevice>(0x0793));
+    const std::vector<std::uint8_t> parameters{0x00, 0x00, 0x00, 0x0B, 0x07, 0x93, 0x00};
+    ASSERT_TRUE(station.parameterise(1, parameters));
+    EXPECT_FALSE(station.configure(tooLong, IoLengths{320, 0}));
+    EXPECT_NE(station.diagnosis()[0] & diag::kCfgFault, 0);
+
+    std::vector<std::uint8_t> set = test_sets::driveParameters(true);
+    set.erase(set.begin() + 27, set.begin() + 29); // the drive's two identifiers
+    set.insert(set.begin() + 27, tooLong.begin(), tooLong.end());
+    set[26] = static_cast<std::uint8_t>(2 + tooLong.size()); // Cfg_Data_Len
+    set[1] = static_cast<std::uint8_t>(set.size());          // Slave_Para_Len
+    EXPECT_FALSE(SlaveParameters::fromBytes(set)) << "the master keeps no set it cannot poll";
 }
