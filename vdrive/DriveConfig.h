@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 
@@ -11,8 +12,9 @@ struct DriveConfig {
     std::uint16_t identNumber = 0x0793;
     std::int32_t resetCode;  // written to parameter 920: restart
     std::int32_t accessCode; // written to parameter 920: unlock the protected parameters
-    // Cycles between the first sight of a parameter request and its answer.
-    int answerDelayCycles = 1;
+    // Time from the first sight of a parameter request to its answer; the answer comes in the
+    // first cycle after it, so with 0 in the cycle after the request.
+    std::chrono::milliseconds answerDelay{0};
     // The non-volatile memory; empty: the default file for the address.
     std::filesystem::path storePath;
 

@@ -77,7 +77,7 @@ void EmbeddedLine::rebuild(const vline::LineConfig& config) {
 DriveConfig EmbeddedLine::driveConfigFor(const vline::LineConfig& config) {
     DriveConfig d = DriveConfig::fromEnvironment(config.driveAddress);
     d.identNumber = config.identNumber;
-    d.answerDelayCycles = static_cast<int>(config.answerDelayCycles);
+    d.answerDelay = std::chrono::milliseconds(config.answerDelayMs);
     return d;
 }
 

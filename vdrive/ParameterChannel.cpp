@@ -2,6 +2,8 @@
 
 #include "ParameterTable.h"
 
+#include <algorithm>
+
 namespace vdrive {
 
 namespace {
@@ -96,8 +98,8 @@ std::optional<std::int32_t> wordValue(const PkwWords& request, const ValueInfo& 
 
 } // namespace
 
-ParameterChannel::ParameterChannel(ParameterServer& server, int answerDelayCycles)
-    : m_server(server), m_answerDelay(answerDelayCycles < 0 ? 0 : answerDelayCycles) {}
+ParameterChannel::ParameterChannel(ParameterServer& server, std::chrono::microseconds answerDelay)
+    : m_server(server), m_answerDelay(std::max(answerDelay, std::chrono::microseconds{0})) {}
 
 void ParameterChannel::newDataExchange() {
     if (m_pending) {
@@ -113,15 +115,15 @@ PkwWords ParameterChannel::cycle(const PkwWords& request) {
         }
         m_seen = request;
         m_pending = true;
-        m_remaining = m_answerDelay;
+        m_waited = std::chrono::microseconds{0};
         m_standing.reset();
+        // This cycle's input data were prepared before the request arrived.
+        return m_answer;
     }
     if (m_pending) {
-        if (m_remaining == 0) {
+        if (m_waited >= m_answerDelay) {
             m_answer = execute(request);
             m_pending = false;
-        } else {
-            --m_remaining;
         }
     } else if (m_standing) {
         const AccessResult now = m_server.readValue(m_standing->ref);
@@ -130,6 +132,12 @@ PkwWords ParameterChannel::cycle(const PkwWords& request) {
         }
     }
     return m_answer;
+}
+
+void ParameterChannel::advance(std::chrono::microseconds elapsed) {
+    if (m_pending) {
+        m_waited += elapsed;
+    }
 }
 
 PkwWords ParameterChannel::execute(const PkwWords& request) {

@@ -98,7 +98,7 @@ VirtualDrive::VirtualDrive(DriveConfig config)
     : m_config(std::move(config)),
       m_store(m_config.storePath.empty() ? DriveConfig::defaultStorePath(m_config.address)
                                          : m_config.storePath),
-      m_channel(*this, m_config.answerDelayCycles), m_faults(kFaultMemorySize) {
+      m_channel(*this, m_config.answerDelay), m_faults(kFaultMemorySize) {
     loadStore();
 }
 
@@ -207,6 +207,7 @@ void VirtualDrive::advance(std::chrono::microseconds elapsed) {
     if (elapsed.count() <= 0) {
         return;
     }
+    m_channel.advance(elapsed);
     m_pendingTime += elapsed;
     constexpr std::chrono::microseconds kSample{500};
     const auto samples = m_pendingTime / kSample;

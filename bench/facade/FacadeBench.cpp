@@ -61,7 +61,9 @@ private:
     TraceQueues queues_;
 };
 
-// Reads the actual position (parameter 40) again and again.
+// Reads the actual position (parameter 40) and the temperature (parameter 47, subindex 1) in
+// turn, as the monitoring pass reads different parameters one after another. The same request
+// twice in a row is one standing request for the drive, whose answer is already there.
 void ParameterRead(benchmark::State& state) {
     const int family = static_cast<int>(state.range(0));
     const int baudRate = static_cast<int>(state.range(1));
@@ -79,9 +81,12 @@ void ParameterRead(benchmark::State& state) {
     vline::VirtualLine& line = vdrive::EmbeddedLine::line();
     PPO2 request;
     int failures = 0;
+    bool position = true;
     const std::uint64_t firstCycle = line.cycleCount();
     for (auto _ : state) {
-        failures += bus.ReadParameter(request, 40, true) != 0;
+        request.IND = position ? 0 : 1;
+        failures += bus.ReadParameter(request, position ? 40 : 47, true) != 0;
+        position = !position;
     }
     const double cycles = static_cast<double>(line.cycleCount() - firstCycle);
     state.SetItemsProcessed(state.iterations());

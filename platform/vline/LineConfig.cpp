@@ -70,8 +70,8 @@ void applyAll(LineConfig& config, const LineConfig::Lookup& lookup, const Names&
                "an identification number 1 to 0xFFFF", config.identNumber, warnings);
     applyValue(lookup, names.timing, &LineConfig::parseTiming, "fast or realtime", config.timing,
                warnings);
-    applyValue(lookup, names.answerDelay, &LineConfig::parseAnswerDelay,
-               "a number of cycles 0 to 1000", config.answerDelayCycles, warnings);
+    applyValue(lookup, names.answerDelay, &LineConfig::parseAnswerDelay, "milliseconds 0 to 60000",
+               config.answerDelayMs, warnings);
 }
 
 } // namespace
@@ -144,7 +144,7 @@ std::optional<TimingMode> LineConfig::parseTiming(const std::string& text) {
 
 std::optional<unsigned> LineConfig::parseAnswerDelay(const std::string& text) {
     const auto value = parseUnsigned(text);
-    if (!value || *value > 1000) {
+    if (!value || *value > kMaxAnswerDelayMs) {
         return std::nullopt;
     }
     return static_cast<unsigned>(*value);

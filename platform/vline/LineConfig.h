@@ -18,8 +18,10 @@ struct LineConfig {
     std::uint8_t driveAddress = 3;
     std::uint16_t identNumber = 0x0793;
     TimingMode timing = TimingMode::RealTime;
-    // Cycles the drive takes to answer a new request of the parameter channel.
-    unsigned answerDelayCycles = 1;
+    // Milliseconds the drive takes to answer a new request of the parameter channel; the answer
+    // comes one cycle after the request at the earliest.
+    unsigned answerDelayMs = 0;
+    static constexpr unsigned kMaxAnswerDelayMs = 60000;
 
     // Environment variables that override the settings.
     static constexpr const char* kAddressVariable = "TRELVIK_VDRIVE_ADDRESS";
@@ -31,7 +33,7 @@ struct LineConfig {
     static constexpr const char* kAddressKey = "DriveAddress";
     static constexpr const char* kIdentKey = "IdentNumber";
     static constexpr const char* kTimingKey = "Timing";
-    static constexpr const char* kAnswerDelayKey = "AnswerDelayCycles";
+    static constexpr const char* kAnswerDelayKey = "AnswerDelayMs";
 
     using Lookup = std::function<std::optional<std::string>(const char* name)>;
 

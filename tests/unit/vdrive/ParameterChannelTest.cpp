@@ -155,6 +155,25 @@ TEST_F(ParameterChannelTest, AnswersInTheCycleAfterTheRequestAndOnlyThen) {
     EXPECT_EQ(bus.cycle().pke(), 0x2002);
 }
 
+// A real drive answers 2 to 150 ms after the request; the answer still comes in a cycle of its
+// own, never in the one that brought the request.
+TEST_F(ParameterChannelTest, AnAnswerDelayHoldsTheAnswerBackForThatTime) {
+    for (const int delayMs : {0, 1, 20, 150}) {
+        TempFolder delayedFolder;
+        DriveConfig config = DriveHarness::config(delayedFolder.storePath());
+        config.answerDelay = std::chrono::milliseconds(delayMs);
+        DriveHarness delayed(config);
+        delayed.read(1);
+        delayed.outputs()[0] = 0x1002;
+        int cycles = 1;
+        while (delayed.cycle().pke() != 0x2002 && cycles < 1000) {
+            ++cycles;
+        }
+        // One cycle is one millisecond here; the request's own cycle never carries the answer.
+        EXPECT_EQ(cycles, std::max(2, delayMs + 1)) << delayMs << " ms";
+    }
+}
+
 TEST_F(ParameterChannelTest, ExecutesAStandingWriteOnceAndKeepsItsAnswerCurrent) {
     bus.enable();
     const auto set = bus.writeDouble(40, 1000);

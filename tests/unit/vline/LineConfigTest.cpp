@@ -105,7 +105,7 @@ TEST(LineConfigTest, EnvironmentOverridesTheProgramSettings) {
     settings.setValue("VirtualLine/DriveAddress", 7);
     settings.setValue("VirtualLine/IdentNumber", "0x0800");
     settings.setValue("VirtualLine/Timing", "fast");
-    settings.setValue("VirtualLine/AnswerDelayCycles", "many");
+    settings.setValue("VirtualLine/AnswerDelayMs", "many");
 
     ::setenv("TRELVIK_VDRIVE_ADDRESS", "9", 1);
     std::ostringstream warnings;
@@ -115,6 +115,30 @@ TEST(LineConfigTest, EnvironmentOverridesTheProgramSettings) {
     EXPECT_EQ(config.driveAddress, 9);
     EXPECT_EQ(config.identNumber, 0x0800);
     EXPECT_EQ(config.timing, TimingMode::Fast);
-    EXPECT_EQ(config.answerDelayCycles, LineConfig{}.answerDelayCycles);
-    EXPECT_NE(warnings.str().find("AnswerDelayCycles"), std::string::npos) << warnings.str();
+    EXPECT_EQ(config.answerDelayMs, LineConfig{}.answerDelayMs);
+    EXPECT_NE(warnings.str().find("AnswerDelayMs"), std::string::npos) << warnings.str();
+}
+
+// The drive answers in the cycle after a request unless a delay in milliseconds is set.
+TEST(LineConfigTest, TheAnswerDelayIsInMillisecondsAndNoneByDefault) {
+    EXPECT_EQ(LineConfig{}.answerDelayMs, 0u);
+    const struct {
+        const char* text;
+        std::optional<unsigned> milliseconds;
+    } cases[] = {{"0", 0u},
+                 {"150", 150u},
+                 {"0x10", 16u},
+                 {"60000", 60000u},
+                 {"60001", std::nullopt},
+                 {"2.5", std::nullopt},
+                 {"-1", std::nullopt},
+                 {"", std::nullopt}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(LineConfig::parseAnswerDelay(c.text), c.milliseconds) << c.text;
+    }
+    LineConfig config;
+    std::ostringstream warnings;
+    config.applyEnvironment(lookupIn({{"TRELVIK_VDRIVE_ANSWER_DELAY", "40"}}), warnings);
+    EXPECT_EQ(config.answerDelayMs, 40u);
+    EXPECT_EQ(warnings.str(), "");
 }
