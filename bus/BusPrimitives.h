@@ -16,4 +16,7 @@ public:
     virtual int ReceiveInput(PPO2& answer) = 0;
     // The adapter's last driver result (0 = no error).
     virtual int LastResult() const = 0;
+    // True when a wait for the card's report or confirmation ran out during the last SendOutput
+    // or ReceiveInput: the card takes commands but no longer answers them.
+    virtual bool CardStoppedAnswering() const = 0;
 };

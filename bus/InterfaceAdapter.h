@@ -48,6 +48,8 @@ public:
     // Status bar, bus lock, cyclic thread, error handler, dialogs and UI language.
     TransactionLinks& links() { return links_; }
 
+    bool CardStoppedAnswering() const override { return cardStoppedAnswering_; }
+
 protected:
     explicit InterfaceAdapter(InterfaceFamily family);
 
@@ -62,9 +64,15 @@ protected:
     // The live-list row text of a station: the kind's text and the address.
     QString liveListEntry(const char* kindKey, int address) const;
 
+    // SendOutput and ReceiveInput start with beginTransfer(); a wait for the card that runs out
+    // calls cardWaitRanOut().
+    void beginTransfer() { cardStoppedAnswering_ = false; }
+    void cardWaitRanOut() { cardStoppedAnswering_ = true; }
+
 private:
     TransactionLinks links_;
     TransactionSettings settings_;
     int baudRateCode_ = 0;
     int slaveAddress_ = 0;
+    bool cardStoppedAnswering_ = false;
 };

@@ -121,3 +121,9 @@ bool AnswerMatches(const PPO2& request, const PPO2& answer) {
     }
     return request.IND == 0 || answer.IND == request.IND;
 }
+
+bool AnswerRefuses(const PPO2& request, const PPO2& answer) {
+    return RequestIdentifier(answer.PKE) == kErrorResponseIdentifier &&
+           (answer.PKE & 0xFFF) == (request.PKE & 0xFFF) &&
+           (request.IND == 0 || answer.IND == request.IND);
+}

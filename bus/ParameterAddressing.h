@@ -29,6 +29,10 @@ PkwAddress ReadRequestAddress(int code, std::int16_t callerInd);
 // Response identifiers 0, 1, 2, 4 and 5 with the request's parameter number answer it; when the
 // request has an IND, the answer must echo it. Identifier 7 (error) is never an answer.
 bool AnswerMatches(const PPO2& request, const PPO2& answer);
+// True when the answer refuses this request (response identifier 7, the request's parameter
+// number and, for a request with IND, its IND). A refusal of an earlier request may still stand
+// in the drive's input data when the next request goes out; it is not this request's.
+bool AnswerRefuses(const PPO2& request, const PPO2& answer);
 
 // Bits 15..12 of PKE.
 inline int RequestIdentifier(std::int16_t pke) {

@@ -21,6 +21,7 @@ constexpr int kWriteWithoutParameterFirstAttempt = 18;
 struct ParameterTransaction::Outcome {
     std::optional<int> endedEarly; // driver result of a failed send that ended the transaction
     int attempts = 0;
+    bool cardStoppedAnswering = false;
     PPO2 answer;
 };
 
@@ -71,7 +72,9 @@ int ParameterTransaction::run(TransactionKind kind, const PPO2& request, int cod
         CriticalSectionLock lock(links_.busLock);
         links_.cyclicThread->traceQueues().pushReceived(outcome.answer);
     }
-    if (outcome.attempts >= settings_.timing.attemptLimit && code != 0) {
+    const bool unanswered =
+        outcome.attempts >= settings_.timing.attemptLimit || outcome.cardStoppedAnswering;
+    if (unanswered && code != 0) {
         return reportFailure(kind, code, quiet);
     }
     if (kind == TransactionKind::Write) {
@@ -114,12 +117,19 @@ ParameterTransaction::Outcome ParameterTransaction::exchangeUntilAnswered(Transa
         lastReceived.PKE = kNotYetAnswered;
     }
 
+    // A card that takes commands but no longer answers them costs a full card wait in every
+    // attempt; after the first one the transaction gives up as if the drive had not answered.
+    outcome.cardStoppedAnswering = bus_.CardStoppedAnswering();
     int attempt =
         (kind == TransactionKind::Write && code == 0) ? kWriteWithoutParameterFirstAttempt : 0;
-    while (attempt <= limit && !AnswerMatches(request, outcome.answer)) {
+    while (!outcome.cardStoppedAnswering && attempt <= limit &&
+           !AnswerMatches(request, outcome.answer)) {
         const int receiveResult = bus_.ReceiveInput(outcome.answer);
-        if (RequestIdentifier(outcome.answer.PKE) == kErrorResponseIdentifier &&
-            links_.parameterErrorHandler) {
+        if (bus_.CardStoppedAnswering()) {
+            outcome.cardStoppedAnswering = true;
+            break;
+        }
+        if (AnswerRefuses(request, outcome.answer) && links_.parameterErrorHandler) {
             reportParameterError(outcome.answer);
             attempt = limit + 1;
         }
@@ -137,6 +147,7 @@ ParameterTransaction::Outcome ParameterTransaction::exchangeUntilAnswered(Transa
             outcome.endedEarly = ended;
             return outcome;
         }
+        outcome.cardStoppedAnswering = bus_.CardStoppedAnswering();
         ++attempt;
     }
     outcome.attempts = attempt;
@@ -162,11 +173,9 @@ int ParameterTransaction::reportFailure(TransactionKind kind, int code, bool qui
             answer = links_.dialogs->messageBox(failed, QStringLiteral("Parameter#:%1").arg(code),
                                                 MessageIcon::Stop, MessageButtons::OkCancel);
         };
-        if (UiDispatcher::onUiThread()) {
-            ask();
-        } else {
-            UiDispatcher::runAndWait(ask, nullptr);
-        }
+        // From a worker the box is shown on the user-interface thread; a worker asked to end
+        // gets no box and the read counts as cancelled.
+        UiDispatcher::runAndWait(ask);
         if (answer != DialogAnswer::Ok) {
             return kTransactionCancelled;
         }

@@ -205,6 +205,7 @@ void TProfiSofting::ScanBus(ScanGrid& grid) {
 }
 
 int TProfiSofting::SendOutput(std::span<const std::uint8_t> block) {
+    beginTransfer();
     if (!api_) {
         return lastResult_ = kPapiLibraryMissing;
     }
@@ -224,6 +225,7 @@ int TProfiSofting::SendOutput(std::span<const std::uint8_t> block) {
 }
 
 int TProfiSofting::ReceiveInput(PPO2& answer) {
+    beginTransfer();
     if (!api_) {
         return lastResult_ = kPapiLibraryMissing;
     }
@@ -265,6 +267,7 @@ int TProfiSofting::waitForConfirmation() {
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             confirmation_ = Confirmation{};
+            cardWaitRanOut();
             return kNoConfirmation;
         }
     }

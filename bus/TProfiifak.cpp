@@ -131,12 +131,14 @@ void TProfiifak::ScanBus(ScanGrid& grid) {
 }
 
 int TProfiifak::SendOutput(std::span<const std::uint8_t> block) {
+    beginTransfer();
     lastResult_ = driver_.writeOutputData(kDevice, kChannel, block.data(), 0,
                                           static_cast<int>(block.size()), slaveAddress());
     return lastResult_;
 }
 
 int TProfiifak::ReceiveInput(PPO2& answer) {
+    beginTransfer();
     std::array<std::uint8_t, kMaxTelegramBytes> input{};
     lastResult_ =
         driver_.readInputData(kDevice, kChannel, input.data(), static_cast<int>(input.size()),
@@ -175,6 +177,7 @@ int TProfiifak::waitForReport(int pollMs) {
     report_.fill(0);
     while (driver_.getReport(kDevice, kChannel, report_.data(), kReportSize) == ISMB_NO_REPORT) {
         if (std::chrono::steady_clock::now() >= deadline) {
+            cardWaitRanOut();
             return ISMB_NORESULT;
         }
         SleepMilliseconds(pollMs);

@@ -29,7 +29,7 @@ void TRefTabThread::run() {
         if (!dispatch_ || (!transfer && shownMode == mode)) {
             continue;
         }
-        if (!UiDispatcher::runAndWait([this, mode] { dispatch_(mode); }, this)) {
+        if (!UiDispatcher::runAndWait([this, mode] { dispatch_(mode); })) {
             return;
         }
         shownMode = transfer ? std::nullopt : std::optional<std::int32_t>(mode);

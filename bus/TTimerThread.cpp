@@ -125,10 +125,11 @@ bool TTimerThread::runMonitoringPass() {
     return handToUi(&Host::ShowCyclicValues) && !terminated();
 }
 
-std::int32_t TTimerThread::readValue(int code) {
+std::optional<std::int32_t> TTimerThread::readValue(int code) {
     CriticalSectionLock lock(busLock_);
-    if (TProfibus* facade = host_.facade()) {
-        facade->ReadParameter(host_.outgoingTelegram(), code, true);
+    TProfibus* facade = host_.facade();
+    if (!facade || facade->ReadParameter(host_.outgoingTelegram(), code, true) != 0) {
+        return std::nullopt;
     }
     return host_.lastReceivedTelegram().value();
 }
@@ -138,7 +139,7 @@ QString TTimerThread::text(const char* key) const {
 }
 
 bool TTimerThread::handToUi(void (Host::*operation)()) {
-    return UiDispatcher::runAndWait([this, operation] { (host_.*operation)(); }, this);
+    return UiDispatcher::runAndWait([this, operation] { (host_.*operation)(); });
 }
 
 void TTimerThread::restUnlessTerminated(int milliseconds) {
@@ -150,11 +151,17 @@ void TTimerThread::restUnlessTerminated(int milliseconds) {
 void TTimerThread::readTemperature() {
     CriticalSectionLock lock(busLock_);
     host_.outgoingTelegram().IND = 1;
-    values_.temperatureText = QString::number(readValue(kTemperatureParameter));
+    if (const auto temperature = readValue(kTemperatureParameter)) {
+        values_.temperatureText = QString::number(*temperature);
+    }
 }
 
 void TTimerThread::readPosition() {
-    const std::int32_t position = readValue(kPositionParameter);
+    const std::optional<std::int32_t> read = readValue(kPositionParameter);
+    if (!read) {
+        return;
+    }
+    const std::int32_t position = *read;
     actualPosition_.store(position);
     const std::int32_t start = scaleStart_.load();
     const std::int32_t end = scaleEnd_.load();
@@ -194,33 +201,38 @@ void TTimerThread::readFaults() {
         values_.faultDescriptionText = QStringLiteral("-");
         return;
     }
-    std::int32_t code = 0;
+    std::optional<std::int32_t> code;
     {
         CriticalSectionLock lock(busLock_);
-        const std::int32_t faultNumber = readValue(kFaultNumberParameter);
-        // The subindex of the fault memory is the number of the newest fault.
-        host_.outgoingTelegram().IND = static_cast<std::int16_t>(faultNumber & 0xFFFF);
-        code = readValue(kFaultMemoryParameter);
+        // The subindex of the fault memory is the number of the newest fault; without it the
+        // fault memory cannot be addressed.
+        if (const auto faultNumber = readValue(kFaultNumberParameter)) {
+            host_.outgoingTelegram().IND = static_cast<std::int16_t>(*faultNumber & 0xFFFF);
+            code = readValue(kFaultMemoryParameter);
+        }
     }
     if (terminated()) {
         return;
     }
     values_.faultColour = DisplayColour::Red;
     values_.faultTitleText = text("Fehler");
-    values_.faultNumberText = QString::number(code);
-    if (IsDescribedFault(code)) {
+    if (!code) {
+        return;
+    }
+    values_.faultNumberText = QString::number(*code);
+    if (IsDescribedFault(*code)) {
         values_.faultDescriptionText =
-            LookupText(host_.uiLanguage(), QStringLiteral("Fehler-") + QString::number(code));
+            LookupText(host_.uiLanguage(), QStringLiteral("Fehler-") + QString::number(*code));
     }
 }
 
 void TTimerThread::readWarnings() {
-    std::uint16_t warnings = 0;
-    {
-        CriticalSectionLock lock(busLock_);
-        readValue(kWarningParameter);
-        warnings = static_cast<std::uint16_t>(host_.lastReceivedTelegram().PWE2);
+    const std::optional<std::int32_t> read = readValue(kWarningParameter);
+    if (!read) {
+        return;
     }
+    // The warning bits are the low word of the value (PWE2).
+    const auto warnings = static_cast<std::uint16_t>(*read & 0xFFFF);
     QString bits;
     QString list;
     for (int bit = 15; bit >= 0; --bit) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 class TProfibus;
 
@@ -109,9 +110,10 @@ protected:
     void run() override;
 
 private:
-    // A quiet read of the parameter with the outgoing telegram as request; the value is taken
-    // from the last received telegram, whatever the outcome.
-    std::int32_t readValue(int code);
+    // A quiet read of the parameter with the outgoing telegram as request: the value of its
+    // answer, or nothing when the read failed (the last received telegram then still holds the
+    // answer to another request, so its value would show under the wrong name).
+    std::optional<std::int32_t> readValue(int code);
     QString text(const char* key) const;
     bool handToUi(void (Host::*operation)());
     void restUnlessTerminated(int milliseconds);

@@ -19,6 +19,7 @@ public:
         return 0;
     }
     int LastResult() const override { return 0; }
+    bool CardStoppedAnswering() const override { return false; }
 };
 
 // Answers in the first attempt.

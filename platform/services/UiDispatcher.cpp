@@ -76,11 +76,14 @@ void UiDispatcher::runOrPost(std::function<void()> operation) {
     }
 }
 
-bool UiDispatcher::runAndWait(std::function<void()> operation, const WorkerThread* caller) {
+bool UiDispatcher::runAndWait(std::function<void()> operation) {
     if (!QCoreApplication::instance() || onUiThread()) {
         operation();
         return true;
     }
+    // The worker is found by the thread, not named by the caller: a hand-over the worker's wait
+    // does not know of would never run while the user-interface thread waits for that worker.
+    const WorkerThread* caller = WorkerThread::current();
     auto handOver = std::make_shared<UiHandOver>(std::move(operation));
     if (caller && !caller->beginHandOver(handOver)) {
         return false;

@@ -2,8 +2,6 @@
 
 #include <functional>
 
-class WorkerThread;
-
 // Hands work from worker threads to the user-interface thread (the thread of the
 // QCoreApplication). Operations run there in the order they were handed over.
 //
@@ -22,11 +20,12 @@ public:
     static void runOrPost(std::function<void()> operation);
 
     // Runs the operation on the user-interface thread and waits until it has run; on that
-    // thread it runs inline. Once the calling worker (caller, may be null) has been asked to
-    // terminate, the hand-over gives up: the result is false and the operation never runs. An
-    // operation already running is waited for, so it must not itself wait for the caller to end.
-    // An exception thrown by the operation is raised again in the calling thread.
-    static bool runAndWait(std::function<void()> operation, const WorkerThread* caller);
+    // thread it runs inline. From a worker thread (WorkerThread) the hand-over is served while
+    // the user-interface thread waits for that worker to end, and once the worker has been asked
+    // to terminate it gives up: the result is false and the operation never runs. An operation
+    // already running is waited for, so it must not itself wait for the worker to end. An
+    // exception thrown by the operation is raised again in the calling thread.
+    static bool runAndWait(std::function<void()> operation);
 
     // User-interface thread: runs every operation queued so far (the event loop does this on its
     // own; a user-interface thread that waits for a worker calls it so the worker's hand-overs

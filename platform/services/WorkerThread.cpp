@@ -16,6 +16,8 @@ constexpr int kLowerNice = 3;
 constexpr int kLowestNice = 6;
 constexpr int kMaximumNice = 19;
 
+thread_local const WorkerThread* currentWorker = nullptr;
+
 int NiceOffset(WorkerThread::Priority priority) {
     switch (priority) {
     case WorkerThread::Priority::Lowest:
@@ -112,6 +114,10 @@ WorkerThread::Priority WorkerThread::priority() const {
     return priority_;
 }
 
+const WorkerThread* WorkerThread::current() {
+    return currentWorker;
+}
+
 std::exception_ptr WorkerThread::fatalError() const {
     std::lock_guard lock(mutex_);
     return fatalError_;
@@ -133,6 +139,7 @@ void WorkerThread::threadMain() {
         baseNice_ = errno == 0 ? nice : 0;
         applyPriority();
     }
+    currentWorker = this;
     std::exception_ptr error;
     try {
         run();

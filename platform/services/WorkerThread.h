@@ -53,6 +53,9 @@ public:
     void setPriority(Priority priority);
     Priority priority() const;
 
+    // The worker whose body runs on the calling thread; null on any other thread.
+    static const WorkerThread* current();
+
     // What escaped run(), if anything; the thread ended with it.
     std::exception_ptr fatalError() const;
 

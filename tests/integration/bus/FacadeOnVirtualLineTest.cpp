@@ -246,6 +246,54 @@ INSTANTIATE_TEST_SUITE_P(BothFamilies, FacadeOnVirtualLineTest,
                              return info.param == TProfibus::kFamilyIfak ? "ifak" : "Softing";
                          });
 
+// The Position tab writes the speed set-point as parameter 41 in 16384 = 100 %; 200 % is beyond
+// what the drive takes. On the real-time line its refusal still stands in the drive's input data
+// when the monitoring's next read goes out, because the drive answers a request a cycle later at
+// the earliest. Each read has to wait for its own answer and never take the refusal, or another
+// parameter's answer, for it.
+TEST(FacadeOnRealTimeLineTest, ReadsAfterARefusedWriteTakeOnlyTheirOwnAnswers) {
+    SetBaudRate(9);
+    vline::LineConfig config = vdrive::EmbeddedLine::config();
+    const vline::TimingMode previous = config.timing;
+    config.timing = vline::TimingMode::RealTime;
+    vdrive::EmbeddedLine::rebuild(config);
+    for (const int family : {TProfibus::kFamilyIfak, TProfibus::kFamilySofting}) {
+        SCOPED_TRACE(family);
+        FakeProfibusHost host;
+        host.addressText = QString::number(config.driveAddress);
+        TProfibus bus(family, host);
+        ASSERT_EQ(bus.OpenInterface(), 0);
+        ASSERT_EQ(bus.OpenSlave(config.driveAddress), 0);
+        PPO2 request;
+        ASSERT_EQ(bus.ReadParameter(request, 40, true), 0);
+        const std::int32_t position = host.lastReceived.value();
+        constexpr int kRounds = 10;
+        for (int round = 0; round < kRounds; ++round) {
+            request.IND = 0;
+            request.setValue(round % 2 == 0 ? 32768 : -8192); // 200 % and -50 %
+            EXPECT_EQ(bus.WriteParameter(request, 41), 1);
+            request.IND = 1;
+            EXPECT_EQ(bus.ReadParameter(request, 47, true), 0) << "round " << round;
+            EXPECT_EQ(host.lastReceived.PKE & 0x7FFF, 0x402F);
+            EXPECT_EQ(host.lastReceived.IND, 0x0100);
+            request.IND = 0;
+            EXPECT_EQ(bus.ReadParameter(request, 40, true), 0) << "round " << round;
+            EXPECT_EQ(host.lastReceived.PKE & 0xFFF, 40);
+            EXPECT_EQ(host.lastReceived.value(), position);
+        }
+        ASSERT_EQ(host.parameterErrors.size(), static_cast<std::size_t>(kRounds))
+            << "each refusal reaches the PKW display once";
+        for (const PPO2& error : host.parameterErrors) {
+            EXPECT_EQ(static_cast<std::uint16_t>(error.PKE), 0x7029);
+        }
+        EXPECT_EQ(host.quietTexts.filter(LookupText(0, QStringLiteral("ErretParam"))),
+                  QStringList());
+        bus.CloseInterface();
+    }
+    config.timing = previous;
+    vdrive::EmbeddedLine::rebuild(config);
+}
+
 TEST(FacadeWithoutInterfaceTest, FamilyZeroAnswersMinusTwoAndDoesNothing) {
     SetBaudRate(9);
     FakeProfibusHost host;

@@ -26,7 +26,9 @@ int WriteCommand(int, int, const unsigned char* block, int length) {
         result = card->commandResults.front();
         card->commandResults.pop_front();
     }
-    if (result == 0 && card->reportPerCommand) {
+    if (result == 0 && card->silentCommands > 0) {
+        --card->silentCommands;
+    } else if (result == 0 && card->reportPerCommand) {
         card->reports.push_back(FakeIfakCard::PositiveReport(block[0]));
     }
     return result;

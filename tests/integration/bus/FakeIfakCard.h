@@ -18,6 +18,7 @@ struct FakeIfakCard {
     std::deque<int> commandResults; // per DPEM_WriteCommand; nothing scripted: 0
     std::deque<Report> reports;     // taken by DPEM_GetReport in order
     bool reportPerCommand = true;   // every accepted command queues a positive report
+    int silentCommands = 0;         // so many accepted commands get no report
     std::array<std::uint8_t, 20> input{};
     std::array<std::uint8_t, 16> transferList{};
     unsigned char online = 1;

@@ -27,7 +27,9 @@ int SendRequest(const PAPI_SERVICE_DESCRIPTION* description, const void* data,
         result = card->requestResults.front();
         card->requestResults.pop_front();
     }
-    if (result == 0 && description->service == 0xE8 && !card->ioOffsetsData.empty()) {
+    if (result == 0 && card->silentRequests > 0) {
+        --card->silentRequests;
+    } else if (result == 0 && description->service == 0xE8 && !card->ioOffsetsData.empty()) {
         card->confirmations.push_back(
             FakePapiCard::Confirm(description->layer, 0xE8, 0, card->ioOffsetsData));
     } else if (result == 0 && card->confirmEveryRequest) {

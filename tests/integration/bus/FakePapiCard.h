@@ -25,6 +25,7 @@ struct FakePapiCard {
     std::deque<int> requestResults;          // per profi_snd_req_res; nothing scripted: 0
     std::deque<Confirmation> confirmations;  // taken by profi_rcv_con_ind in order
     bool confirmEveryRequest = true;         // every accepted request queues a plain confirmation
+    int silentRequests = 0;                  // so many accepted requests get no confirmation
     std::vector<std::uint8_t> ioOffsetsData; // data of the confirmation of every GetIoOffsets
     std::deque<int> setDataResults;
     std::vector<std::uint8_t> input;

@@ -225,4 +225,19 @@ TEST_F(IfakAdapterTest, ASlaveOutOfDataExchangeLeavesTheRecordAndRestartsALostMa
     }
 }
 
+// A card that takes commands but no longer reports: the master check of a slave out of data
+// exchange waits for its report once, then the read gives up with the time-out box.
+TEST_F(IfakAdapterTest, ACardThatStopsReportingCostsOneWaitPerTransaction) {
+    adapter.setSlaveAddress(3);
+    adapter.links().mainWindowVisible = [] { return true; };
+    card.silentCommands = 1; // the card reports again later, so that a retry would show
+    dialogs.answers = {DialogAnswer::Cancel};
+    PPO2 request;
+    PPO2 lastReceived;
+    EXPECT_EQ(adapter.ReadParameter(request, 40, false, lastReceived), 999);
+    EXPECT_EQ(card.commandCodes(), (Codes{{0x21, 0x7F}}));
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].caption, "Parameter#:40");
+}
+
 } // namespace

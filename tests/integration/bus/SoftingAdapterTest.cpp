@@ -263,4 +263,17 @@ TEST_F(SoftingAdapterTest, ARefusedIoOffsetsRequestShowsItsBoxAndLeavesTheLength
     EXPECT_EQ(card.setDataCalls[0].length, 0);
 }
 
+// A card that takes requests but no longer confirms them: the first I/O-offsets wait that runs
+// out ends the transaction; a write reports its failure in the status bar.
+TEST_F(SoftingAdapterTest, ACardThatStopsConfirmingCostsOneWaitPerTransaction) {
+    adapter.setSlaveAddress(3);
+    card.ioOffsetsData = IoOffsets(0, 0, 20, 20);
+    card.silentRequests = 1; // the card confirms again later, so that a retry would show
+    PPO2 request;
+    PPO2 lastReceived;
+    EXPECT_EQ(adapter.WriteParameter(request, 39, lastReceived), 1);
+    EXPECT_EQ(card.services(), (Services{{11, 0xE8}})) << "one send, no receive";
+    EXPECT_TRUE(card.getDataCalls.empty());
+}
+
 } // namespace

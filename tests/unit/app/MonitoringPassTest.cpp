@@ -1,27 +1,162 @@
+#include "CriticalSection.h"
+#include "EmbeddedLine.h"
 #include "LookupText.h"
+#include "PlainSlaveDevice.h"
+#include "ProfibusHost.h"
+#include "Registry.h"
+#include "ScriptedDialogService.h"
+#include "StatusSink.h"
+#include "TProfibus.h"
 #include "TTimerThread.h"
+#include "VirtualLine.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
 
 namespace {
 
-// A host without a facade: every read of the pass leaves the last received telegram as the
-// test set it, so each case shows how the pass turns one answer into display texts.
-class FixedAnswerHost : public TTimerThread::Host {
+constexpr std::uint8_t kDriveAddress = 5;
+
+int Word(std::span<const std::uint8_t> bytes, std::size_t index) {
+    return bytes[2 * index] << 8 | bytes[2 * index + 1];
+}
+
+void PutWord(std::span<std::uint8_t> bytes, std::size_t index, int value) {
+    bytes[2 * index] = static_cast<std::uint8_t>(value >> 8);
+    bytes[2 * index + 1] = static_cast<std::uint8_t>(value);
+}
+
+// A drive on the line that answers the reads of the pass from a table and keeps every request
+// that reached it. A read it has no value for is refused (PKW error 18) when listed in `refused`
+// and otherwise never answered: the answer to the request before stays in its input data.
+class ScriptedDrive : public vline::PlainSlaveDevice {
 public:
-    TProfibus* facade() override { return nullptr; }
+    ScriptedDrive() : PlainSlaveDevice(0x0793) {}
+
+    void exchange(std::span<const std::uint8_t> outputs, std::span<std::uint8_t> inputs) override {
+        const std::pair request{Word(outputs, 0), Word(outputs, 1)};
+        if (requests.empty() || requests.back() != request) {
+            requests.push_back(request);
+        }
+        const int identifier = request.first >> 12;
+        const int number = request.first & 0x0FFF;
+        const auto value = values.find({number, request.second >> 8});
+        if (refused.contains(number)) {
+            pkw_ = {0x7000 | number, request.second, 0, 18};
+        } else if ((identifier == 1 || identifier == 6) && value != values.end()) {
+            pkw_ = {(identifier == 6 ? 0x4000 : 0x2000) | number, request.second,
+                    value->second >> 16 & 0xFFFF, value->second & 0xFFFF};
+        }
+        std::fill(inputs.begin(), inputs.end(), 0);
+        for (std::size_t i = 0; i < 4; ++i) {
+            PutWord(inputs, i, pkw_[i]);
+        }
+        PutWord(inputs, 4, statusWord);
+        if (inputs.size() == 20) {
+            PutWord(inputs, 7, speed);
+            PutWord(inputs, 8, current);
+            PutWord(inputs, 9, hzsw);
+        } else {
+            PutWord(inputs, 5, hzsw);
+        }
+    }
+
+    // Values by parameter number and subindex.
+    std::map<std::pair<int, int>, std::int32_t> values{
+        {{47, 1}, 25}, {{40, 0}, 500}, {{953, 0}, 0}, {{952, 0}, 4}, {{947, 4}, 8}};
+    std::set<int> refused;
+    int statusWord = 0x0637;
+    int speed = 0;
+    int current = 0;
+    int hzsw = 0;
+    // PKE and IND of every request, as often as the master changed them.
+    std::vector<std::pair<int, int>> requests;
+
+private:
+    std::array<int, 4> pkw_{};
+};
+
+// The main window as the cyclic thread and the facade see it. The facade reaches the scripted
+// drive on the program's line in fast mode; quiet status texts go to the thread itself.
+class PassHost : public TTimerThread::Host, public ProfibusHost, public StatusSink {
+public:
+    explicit PassHost(int telegramSelection = 1) : selection(telegramSelection) {
+        thread = std::make_unique<TTimerThread>(*this);
+        thread->setTelegramType(selection);
+        bus = std::make_unique<TProfibus>(TProfibus::kFamilyIfak, *this);
+        EXPECT_EQ(bus->OpenInterface(), 0);
+        EXPECT_EQ(bus->OpenSlave(kDriveAddress), 0);
+    }
+    ~PassHost() override {
+        bus->CloseInterface();
+        bus.reset();
+        thread.reset();
+    }
+
+    // TTimerThread::Host and ProfibusHost
+    TProfibus* facade() override { return bus.get(); }
     PPO2& outgoingTelegram() override { return outgoing; }
     PPO2& lastReceivedTelegram() override { return received; }
     std::uint8_t uiLanguage() const override { return language; }
     void ShowCyclicValues() override { ++shows; }
     void DrainTraceQueues() override {}
+    StatusSink* statusBar() override { return this; }
+    CyclicThreadLink* cyclicThread() override { return thread.get(); }
+    CriticalSection* busLock() override { return &thread->busLock(); }
+    int telegramSelection() const override { return selection; }
+    QString slaveAddressText() const override { return QString::number(kDriveAddress); }
+    void showParameterError(const PPO2& answer) override { parameterErrors.push_back(answer); }
+    DialogService& dialogs() override { return dialogService; }
+    bool mainWindowVisible() const override { return true; }
+    // StatusSink
+    void setStatusText(const QString& text) override { statusTexts << text; }
 
+    int selection;
     PPO2 outgoing;
     PPO2 received;
     std::uint8_t language = 1;
     int shows = 0;
+    QStringList statusTexts;
+    std::vector<PPO2> parameterErrors;
+    ScriptedDialogService dialogService;
+    std::unique_ptr<TTimerThread> thread;
+    std::unique_ptr<TProfibus> bus;
+};
+
+class MonitoringPassTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        vline::LineConfig config;
+        config.timing = vline::TimingMode::Fast;
+        vdrive::EmbeddedLine::rebuild(config);
+        Registry registry;
+        registry.openKey(QStringLiteral("Divers"), true);
+        registry.writeInteger(QStringLiteral("Baudrate"), 9);
+        registry.flush();
+    }
+    void SetUp() override { replaceDrive(); }
+    void TearDown() override { vdrive::EmbeddedLine::line().detach(kDriveAddress); }
+
+    // A drive with the default script in place of the one before.
+    void replaceDrive() {
+        vdrive::EmbeddedLine::line().detach(kDriveAddress);
+        drive = std::make_shared<ScriptedDrive>();
+        ASSERT_EQ(vdrive::EmbeddedLine::line().attach(kDriveAddress, drive), vline::LineResult::Ok);
+    }
+
+    // The requests of the passes, without the ones the master sent while opening the slave.
+    std::vector<std::pair<int, int>> passRequests(std::size_t before) const {
+        return {drive->requests.begin() + static_cast<std::ptrdiff_t>(before),
+                drive->requests.end()};
+    }
+
+    std::shared_ptr<ScriptedDrive> drive;
 };
 
 QString Text(const char* key) {
@@ -30,19 +165,14 @@ QString Text(const char* key) {
 
 struct PassCase {
     const char* name;
-    std::function<void(PPO2&)> answer;
+    std::function<void(ScriptedDrive&)> script;
     int telegramType; // 0 PPO1, 1 PPO2
     std::function<void(const TTimerThread::xyz&)> check;
 };
 
-TEST(MonitoringPassTest, TurnsTheDrivesAnswersIntoDisplayTexts) {
+TEST_F(MonitoringPassTest, TurnsTheDrivesAnswersIntoDisplayTexts) {
     const PassCase cases[] = {
-        {"status word 0 after an answer",
-         [](PPO2& r) {
-             r.PKE = 0x1028;
-             r.PZD1 = 0;
-         },
-         1,
+        {"status word 0 after an answer", [](ScriptedDrive& d) { d.statusWord = 0; }, 1,
          [](const TTimerThread::xyz& v) {
              EXPECT_EQ(v.statusMeaningText, QStringLiteral("Bedeutung:"));
              EXPECT_EQ(v.statusColour, TTimerThread::DisplayColour::WindowText);
@@ -51,21 +181,13 @@ TEST(MonitoringPassTest, TurnsTheDrivesAnswersIntoDisplayTexts) {
              EXPECT_EQ(v.statusWordHexText, QStringLiteral("ZSW: 0x0000"));
          }},
         {"bits 6 and 3: switching on inhibited wins",
-         [](PPO2& r) {
-             r.PKE = 0x1028;
-             r.PZD1 = 0x0048;
-         },
-         1,
+         [](ScriptedDrive& d) { d.statusWord = 0x0048; }, 1,
          [](const TTimerThread::xyz& v) {
              EXPECT_EQ(v.statusMeaningText, Text("EINSCHALTSPERRE"));
              EXPECT_EQ(v.statusColour, TTimerThread::DisplayColour::Maroon);
              EXPECT_EQ(v.faultColour, TTimerThread::DisplayColour::Red);
          }},
-        {"traversing task active, target reached",
-         [](PPO2& r) {
-             r.PKE = 0x1028;
-             r.PZD1 = 0x2401;
-         },
+        {"traversing task active, target reached", [](ScriptedDrive& d) { d.statusWord = 0x2401; },
          1,
          [](const TTimerThread::xyz& v) {
              EXPECT_EQ(v.statusMeaningText, Text("FAHRAUFTRAG AKTIV"));
@@ -75,52 +197,54 @@ TEST(MonitoringPassTest, TurnsTheDrivesAnswersIntoDisplayTexts) {
              EXPECT_EQ(v.faultTitleText, Text("keinFehler"));
              EXPECT_EQ(v.faultNumberText, QStringLiteral("-"));
          }},
-        {"negative status word shows eight digits",
-         [](PPO2& r) {
-             r.PKE = 0x1028;
-             r.PZD1 = static_cast<std::int16_t>(0x8000);
-         },
+        {"negative status word shows eight digits", [](ScriptedDrive& d) { d.statusWord = 0x8000; },
          1,
          [](const TTimerThread::xyz& v) {
              EXPECT_EQ(v.statusWordHexText, QStringLiteral("ZSW: 0xFFFF8000"));
          }},
         {"no answer yet: status texts stay",
-         [](PPO2& r) {
-             r.PKE = 0;
-             r.PZD1 = 0x0001;
+         [](ScriptedDrive& d) {
+             d.values.clear();
+             d.statusWord = 0x0001;
          },
-         1, [](const TTimerThread::xyz& v) { EXPECT_EQ(v.statusWordText, QString()); }},
-        {"warnings 0x8001", [](PPO2& r) { r.PWE2 = static_cast<std::int16_t>(0x8001); }, 1,
+         1,
+         [](const TTimerThread::xyz& v) {
+             EXPECT_EQ(v.statusWordText, QString());
+             EXPECT_EQ(v.temperatureText, QString());
+         }},
+        {"warnings 0x8001",
+         [](ScriptedDrive& d) {
+             d.values[{953, 0}] = 0x8001;
+         },
+         1,
          [](const TTimerThread::xyz& v) {
              EXPECT_EQ(v.warningBitsText, QStringLiteral("1000000000000001"));
              EXPECT_EQ(v.warningListText, QStringLiteral("Bit15, Bit0"));
          }},
         {"speed -8192 is -50 %",
-         [](PPO2& r) {
-             r.PZD4 = -8192;
-             r.PZD5 = -120;
+         [](ScriptedDrive& d) {
+             d.speed = -8192;
+             d.current = -120;
          },
          1,
          [](const TTimerThread::xyz& v) {
              EXPECT_EQ(v.speedText, Text("Istgesch_Lab") + QStringLiteral(" -50%"));
              EXPECT_EQ(v.currentText, Text("Iststrom_Lab") + QStringLiteral(" -120mA"));
          }},
-        {"speed percentage truncated toward zero", [](PPO2& r) { r.PZD4 = -8193; }, 1,
+        {"speed percentage truncated toward zero", [](ScriptedDrive& d) { d.speed = -8193; }, 1,
          [](const TTimerThread::xyz& v) {
              EXPECT_EQ(v.speedText, Text("Istgesch_Lab") + QStringLiteral(" -50%"));
          }},
         {"temperature PWE1 0, PWE2 0xFFFF",
-         [](PPO2& r) {
-             r.PWE1 = 0;
-             r.PWE2 = static_cast<std::int16_t>(0xFFFF);
+         [](ScriptedDrive& d) {
+             d.values[{47, 1}] = 0xFFFF;
          },
          1,
          [](const TTimerThread::xyz& v) { EXPECT_EQ(v.temperatureText, QStringLiteral("65535")); }},
         {"PPO1: speed and current untouched, HZSW from PZD2",
-         [](PPO2& r) {
-             r.PZD2 = 0x0305;
-             r.PZD4 = 4096;
-             r.PZD6 = 0x0700;
+         [](ScriptedDrive& d) {
+             d.hzsw = 0x0305;
+             d.speed = 4096;
          },
          0,
          [](const TTimerThread::xyz& v) {
@@ -130,11 +254,7 @@ TEST(MonitoringPassTest, TurnsTheDrivesAnswersIntoDisplayTexts) {
              EXPECT_EQ(v.blockText, Text("AktualBlock_Lab") + QStringLiteral(" 3"));
          }},
         {"PPO2: HZSW from PZD6, block shifted arithmetically",
-         [](PPO2& r) {
-             r.PZD2 = 0x0305;
-             r.PZD6 = static_cast<std::int16_t>(0xFE00);
-         },
-         1,
+         [](ScriptedDrive& d) { d.hzsw = 0xFE00; }, 1,
          [](const TTimerThread::xyz& v) {
              EXPECT_EQ(v.hzswText, QStringLiteral("HZSW 0xFFFFFE00"));
              EXPECT_EQ(v.blockText, Text("AktualBlock_Lab") + QStringLiteral(" -2"));
@@ -142,55 +262,140 @@ TEST(MonitoringPassTest, TurnsTheDrivesAnswersIntoDisplayTexts) {
     };
     for (const PassCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FixedAnswerHost host;
-        c.answer(host.received);
-        TTimerThread thread(host);
-        thread.setTelegramType(c.telegramType);
+        replaceDrive();
+        c.script(*drive);
+        PassHost host(c.telegramType);
         // Marks that tell "left alone" from "computed".
-        const_cast<TTimerThread::xyz&>(thread.values()).speedText = QStringLiteral("kept");
-        const_cast<TTimerThread::xyz&>(thread.values()).currentText = QStringLiteral("kept");
-        ASSERT_TRUE(thread.runMonitoringPass());
+        auto& values = const_cast<TTimerThread::xyz&>(host.thread->values());
+        values.speedText = QStringLiteral("kept");
+        values.currentText = QStringLiteral("kept");
+        ASSERT_TRUE(host.thread->runMonitoringPass());
         EXPECT_EQ(host.shows, 2) << "two hand-overs per pass";
-        c.check(thread.values());
+        c.check(host.thread->values());
     }
 }
 
-TEST(MonitoringPassTest, AnUndescribedFaultCodeKeepsThePreviousDescription) {
-    FixedAnswerHost host;
-    TTimerThread thread(host);
-    host.received.PKE = 0x1028;
-    host.received.PZD1 = 0x0008;
-    host.received.setValue(4);
-    ASSERT_TRUE(thread.runMonitoringPass());
-    EXPECT_EQ(thread.values().faultTitleText, Text("Fehler"));
-    EXPECT_EQ(thread.values().faultNumberText, QStringLiteral("4"));
-    EXPECT_EQ(thread.values().faultDescriptionText, Text("Fehler-4"));
+// Temperature (47, subindex 1), actual position (40), the fault memory only with a fault (952,
+// then 947 at the newest fault) and the warnings (953), all read quietly: the status text waits
+// in the thread for the next display update, and no box appears even when a read fails.
+TEST_F(MonitoringPassTest, ReadsItsParametersQuietlyInTheirOrder) {
+    using Requests = std::vector<std::pair<int, int>>;
+    const Requests withoutFault{{0x602F, 0x0100}, {0x1028, 0x0000}, {0x13B9, 0x0000}};
+    const Requests withFault{
+        {0x602F, 0x0100}, {0x1028, 0x0000}, {0x13B8, 0x0000}, {0x63B3, 0x0400}, {0x13B9, 0x0000}};
+    const struct {
+        const char* what;
+        int statusWord;
+        std::set<int> refused;
+        Requests requests;
+        QString quietText;
+        std::vector<int> errorPkes;
+    } cases[] = {
+        {"no fault", 0x0637, {}, withoutFault, Text("OkretParam") + "953", {}},
+        {"fault present", 0x0638, {}, withFault, Text("OkretParam") + "953", {}},
+        {"refused reads",
+         0x0637,
+         {40, 953},
+         withoutFault,
+         Text("ErretParam") + "953",
+         {0x7028, 0x73B9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        replaceDrive();
+        drive->statusWord = c.statusWord;
+        drive->refused = c.refused;
+        PassHost host;
+        const std::size_t before = drive->requests.size();
+        ASSERT_TRUE(host.thread->runMonitoringPass());
+        EXPECT_EQ(passRequests(before), c.requests);
+        EXPECT_EQ(host.thread->statusBarText(), c.quietText);
+        EXPECT_TRUE(host.statusTexts.isEmpty());
+        EXPECT_TRUE(host.dialogService.calls.empty());
+        std::vector<int> errorPkes;
+        for (const PPO2& error : host.parameterErrors) {
+            errorPkes.push_back(static_cast<std::uint16_t>(error.PKE));
+        }
+        EXPECT_EQ(errorPkes, c.errorPkes);
+    }
+}
+
+// A read that fails leaves the last received telegram as the read before left it: its value is
+// another parameter's and must not appear as this one's.
+TEST_F(MonitoringPassTest, AFailedReadLeavesItsDisplayAsItWas) {
+    const struct {
+        const char* what;
+        std::function<void(ScriptedDrive&)> fail;
+    } cases[] = {
+        {"refused",
+         [](ScriptedDrive& d) {
+             d.refused = {40, 953};
+         }},
+        {"not answered",
+         [](ScriptedDrive& d) {
+             d.values.erase({40, 0});
+             d.values.erase({953, 0});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        replaceDrive();
+        PassHost host;
+        host.thread->setScale(0, 1000);
+        ASSERT_TRUE(host.thread->runMonitoringPass());
+        const TTimerThread::xyz before = host.thread->values();
+        EXPECT_EQ(before.actualPositionText, Text("Istpos_Lab") + QStringLiteral(" 500"));
+
+        drive->values[{47, 1}] = 30;
+        drive->values[{40, 0}] = 900;
+        drive->values[{953, 0}] = 0x8001;
+        c.fail(*drive);
+        ASSERT_TRUE(host.thread->runMonitoringPass());
+        const TTimerThread::xyz& after = host.thread->values();
+        EXPECT_EQ(after.temperatureText, QStringLiteral("30"));
+        EXPECT_EQ(after.actualPositionText, before.actualPositionText);
+        EXPECT_EQ(after.secondActualPositionText, before.secondActualPositionText);
+        EXPECT_EQ(after.markerPosition, before.markerPosition);
+        EXPECT_EQ(host.thread->actualPosition(), 500);
+        EXPECT_EQ(after.warningBitsText, before.warningBitsText);
+        EXPECT_EQ(after.warningListText, before.warningListText);
+    }
+}
+
+TEST_F(MonitoringPassTest, AnUndescribedFaultCodeKeepsThePreviousDescription) {
+    drive->statusWord = 0x0008;
+    drive->values[{952, 0}] = 4;
+    drive->values[{947, 4}] = 4;
+    PassHost host;
+    ASSERT_TRUE(host.thread->runMonitoringPass());
+    EXPECT_EQ(host.thread->values().faultTitleText, Text("Fehler"));
+    EXPECT_EQ(host.thread->values().faultNumberText, QStringLiteral("4"));
+    EXPECT_EQ(host.thread->values().faultDescriptionText, Text("Fehler-4"));
     EXPECT_EQ(host.outgoing.IND, 4) << "the fault memory is read at the newest fault's index";
 
-    host.received.setValue(3);
-    ASSERT_TRUE(thread.runMonitoringPass());
-    EXPECT_EQ(thread.values().faultNumberText, QStringLiteral("3"));
-    EXPECT_EQ(thread.values().faultDescriptionText, Text("Fehler-4"));
+    drive->values[{947, 4}] = 3;
+    ASSERT_TRUE(host.thread->runMonitoringPass());
+    EXPECT_EQ(host.thread->values().faultNumberText, QStringLiteral("3"));
+    EXPECT_EQ(host.thread->values().faultDescriptionText, Text("Fehler-4"));
 }
 
-TEST(MonitoringPassTest, MarkerFollowsThePositionOnlyOnANonEmptyScale) {
-    FixedAnswerHost host;
-    TTimerThread thread(host);
-    host.received.setValue(0);
-    thread.setScale(-3000, 3000);
-    ASSERT_TRUE(thread.runMonitoringPass());
-    EXPECT_EQ(thread.values().markerPosition, 188); // 3000 * 327 / 6000 + 25
-    EXPECT_EQ(thread.actualPosition(), 0);
-    EXPECT_EQ(thread.values().actualPositionText, Text("Istpos_Lab") + QStringLiteral(" 0"));
+TEST_F(MonitoringPassTest, MarkerFollowsThePositionOnlyOnANonEmptyScale) {
+    drive->values[{40, 0}] = 0;
+    PassHost host;
+    host.thread->setScale(-3000, 3000);
+    ASSERT_TRUE(host.thread->runMonitoringPass());
+    EXPECT_EQ(host.thread->values().markerPosition, 188); // 3000 * 327 / 6000 + 25
+    EXPECT_EQ(host.thread->actualPosition(), 0);
+    EXPECT_EQ(host.thread->values().actualPositionText, Text("Istpos_Lab") + QStringLiteral(" 0"));
 
-    thread.setScale(100, 100);
-    host.received.setValue(2500);
-    ASSERT_TRUE(thread.runMonitoringPass());
-    EXPECT_EQ(thread.values().markerPosition, 188) << "an empty scale leaves the marker";
-    EXPECT_EQ(thread.actualPosition(), 2500);
+    host.thread->setScale(100, 100);
+    drive->values[{40, 0}] = 2500;
+    ASSERT_TRUE(host.thread->runMonitoringPass());
+    EXPECT_EQ(host.thread->values().markerPosition, 188) << "an empty scale leaves the marker";
+    EXPECT_EQ(host.thread->actualPosition(), 2500);
 }
 
-TEST(MonitoringPassTest, MarkerArithmeticDoesNotOverflowFarOutsideTheScale) {
+TEST_F(MonitoringPassTest, MarkerArithmeticDoesNotOverflowFarOutsideTheScale) {
     const struct {
         std::int32_t position, start, end, left;
     } cases[] = {
@@ -206,30 +411,29 @@ TEST(MonitoringPassTest, MarkerArithmeticDoesNotOverflowFarOutsideTheScale) {
     }
 }
 
-TEST(MonitoringPassTest, ControlWordTextShowsTheOutgoingWord) {
-    FixedAnswerHost host;
+TEST_F(MonitoringPassTest, ControlWordTextShowsTheOutgoingWord) {
+    PassHost host;
     host.outgoing.PZD1 = 0x443F;
-    TTimerThread thread(host);
-    ASSERT_TRUE(thread.runMonitoringPass());
-    EXPECT_EQ(thread.values().controlWordText, Text("show_STW") + QStringLiteral("443F"));
+    ASSERT_TRUE(host.thread->runMonitoringPass());
+    EXPECT_EQ(host.thread->values().controlWordText, Text("show_STW") + QStringLiteral("443F"));
     EXPECT_EQ(TTimerThread::HexWord(0x0012), QStringLiteral("0012"));
 }
 
-TEST(MonitoringPassTest, EnglishMeaningWithoutAnyBitIsDescription) {
-    FixedAnswerHost host;
+TEST_F(MonitoringPassTest, EnglishMeaningWithoutAnyBitIsDescription) {
+    drive->statusWord = 0;
+    PassHost host;
     host.language = 0;
-    host.received.PKE = 0x1028;
-    TTimerThread thread(host);
-    ASSERT_TRUE(thread.runMonitoringPass());
-    EXPECT_EQ(thread.values().statusMeaningText, QStringLiteral("Description:"));
+    ASSERT_TRUE(host.thread->runMonitoringPass());
+    EXPECT_EQ(host.thread->values().statusMeaningText, QStringLiteral("Description:"));
 }
 
-TEST(MonitoringPassTest, ATerminatedThreadEndsThePassAtOnce) {
-    FixedAnswerHost host;
-    TTimerThread thread(host);
-    thread.terminate();
-    EXPECT_FALSE(thread.runMonitoringPass());
+TEST_F(MonitoringPassTest, ATerminatedThreadEndsThePassAtOnce) {
+    PassHost host;
+    const std::size_t before = drive->requests.size();
+    host.thread->terminate();
+    EXPECT_FALSE(host.thread->runMonitoringPass());
     EXPECT_EQ(host.shows, 0);
+    EXPECT_TRUE(passRequests(before).empty());
 }
 
 } // namespace

@@ -4,6 +4,11 @@
 #include "LookupText.h"
 #include "ScriptedBus.h"
 #include "ScriptedDialogService.h"
+#include "TestThreads.h"
+#include "UiDispatcher.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +156,43 @@ TEST_F(ParameterTransactionTest, AnErrorAnswerReachesTheHandlerOnceAndEndsTheLoo
     EXPECT_EQ(bus.receives, 101) << "without a handler an error answer only counts as failure";
 }
 
+// After a refused write the refusal stands in the drive's input data until the drive has taken
+// the next request. That request must not take the refusal for its own.
+TEST_F(ParameterTransactionTest, OnlyARefusalOfThisRequestEndsIt) {
+    const struct {
+        const char* what;
+        std::uint16_t errorPke;
+        std::uint16_t errorInd;
+        bool refusesThisRequest;
+    } cases[] = {
+        {"refusal of another parameter", 0x7029, 0x0000, false},
+        {"refusal of another subindex", 0x702F, 0x0200, false},
+        {"refusal of this parameter and subindex", 0x702F, 0x0100, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PPO2> handled;
+        links.parameterErrorHandler = [&](const PPO2& answer) { handled.push_back(answer); };
+        bus = ScriptedBus{};
+        const PPO2 refusal = Answer(c.errorPke, c.errorInd, 2);
+        const PPO2 temperature = Answer(0x402F, 0x0100, 25);
+        bus.answers = {refusal, refusal};
+        bus.answerFromReceive = temperature;
+        request.IND = 1;
+        const int result = read(47, true);
+        if (c.refusesThisRequest) {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(handled, std::vector<PPO2>{refusal});
+            EXPECT_EQ(bus.receives, 1);
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(handled.empty());
+            EXPECT_EQ(bus.receives, 3);
+            EXPECT_EQ(lastReceived, temperature);
+        }
+    }
+}
+
 TEST_F(ParameterTransactionTest, AnAnswerInTheAttemptThatReachesTheLimitIsAFailure) {
     bus.answerFromReceive = Answer(0x1028, 0, 5);
     bus.answerFromReceiveNumber = 99;
@@ -234,6 +276,87 @@ TEST_F(ParameterTransactionTest, TheTimeOutBoxOfAReadCanCancel) {
     links.mainWindowVisible = [] { return false; };
     EXPECT_EQ(read(40, false), 1);
     EXPECT_EQ(dialogs.calls.size(), 2u) << "no box while the main window is hidden";
+}
+
+// A card that takes the commands but no longer answers them: its first wait that runs out ends
+// the transaction with the handling of a missing answer, instead of one more wait per attempt.
+TEST_F(ParameterTransactionTest, ACardThatStopsAnsweringEndsTheTransactionAfterOneWait) {
+    struct Case {
+        const char* what;
+        bool write;
+        DialogAnswer box;
+        int result;
+        QStringList status;
+    };
+    const Case cases[] = {
+        {"read, box cancelled", false, DialogAnswer::Cancel, kTransactionCancelled, {}},
+        {"read, box confirmed", false, DialogAnswer::Ok, 1, {Text("ErretParam") + "40"}},
+        {"write, no box", true, DialogAnswer::Ok, 1, {Text("No_write") + " (Parameter#:40)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bus = ScriptedBus{};
+        bus.cardSilentFromReceive = 2;
+        dialogs.calls.clear();
+        if (!c.write) {
+            dialogs.answers = {c.box};
+        }
+        statusBar.texts.clear();
+        EXPECT_EQ(c.write ? write(40) : read(40, false), c.result);
+        EXPECT_EQ(bus.receives, 2);
+        EXPECT_EQ(bus.sentBlocks.size(), 2u) << "no send after the wait that ran out";
+        EXPECT_EQ(dialogs.calls.size(), c.write ? 0u : 1u);
+        EXPECT_EQ(statusBar.texts, c.status);
+    }
+}
+
+// The block-table thread reads without the quiet flag. Its time-out box appears on the
+// user-interface thread, also while that thread waits for the worker to end (as when the window
+// closes); once the worker is asked to end, the box is not shown and the read counts as cancelled.
+class BoxThreadRecorder : public ScriptedDialogService {
+public:
+    DialogAnswer messageBox(const QString& text, const QString& caption, MessageIcon icon,
+                            MessageButtons buttons) override {
+        onUiThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+        return ScriptedDialogService::messageBox(text, caption, icon, buttons);
+    }
+    std::vector<bool> onUiThread;
+};
+
+TEST_F(ParameterTransactionTest, AReadOnAWorkerThreadAsksThroughTheUserInterfaceThread) {
+    BoxThreadRecorder boxes;
+    links.dialogs = &boxes;
+    boxes.answers = {DialogAnswer::Ok, DialogAnswer::Cancel};
+    std::vector<int> results;
+    {
+        LambdaThread worker([&](LambdaThread&) {
+            results.push_back(read(40, false));
+            results.push_back(read(47, false));
+        });
+        Watchdog watchdog("waitFor while the worker's read asks the user");
+        worker.resume();
+        worker.waitFor();
+    }
+    EXPECT_EQ(results, (std::vector<int>{1, kTransactionCancelled}));
+    ASSERT_EQ(boxes.calls.size(), 2u);
+    EXPECT_EQ(boxes.calls[0].caption, "Parameter#:40");
+    EXPECT_EQ(boxes.calls[1].text, Text("ErretParam") + "47");
+    EXPECT_EQ(boxes.calls[1].buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(boxes.onUiThread, (std::vector<bool>{true, true}));
+    EXPECT_EQ(bus.receives, 202) << "both reads ran all their attempts first";
+    QCoreApplication::processEvents(); // the status text of the first read
+    EXPECT_EQ(statusBar.texts, QStringList{Text("ErretParam") + "40"});
+
+    int afterTerminate = -1;
+    LambdaThread ending([&](LambdaThread& self) {
+        self.terminate();
+        afterTerminate = read(40, false);
+    });
+    Watchdog watchdog("waitFor on a worker that was asked to end");
+    ending.resume();
+    ending.waitFor();
+    EXPECT_EQ(afterTerminate, kTransactionCancelled);
+    EXPECT_EQ(boxes.calls.size(), 2u) << "no box for a worker that is ending";
 }
 
 } // namespace

@@ -22,6 +22,9 @@ public:
     std::optional<PPO2> answerFromReceive;
     int answerFromReceiveNumber = 0;
 
+    // From the n-th receive on (1-based), when not 0, the card stops answering.
+    int cardSilentFromReceive = 0;
+
     std::vector<std::vector<std::uint8_t>> sentBlocks;
     int receives = 0;
 
@@ -46,6 +49,9 @@ public:
     }
 
     int LastResult() const override { return last_; }
+    bool CardStoppedAnswering() const override {
+        return cardSilentFromReceive != 0 && receives >= cardSilentFromReceive;
+    }
 
 private:
     static int Take(std::deque<int>& queue) {

@@ -1,5 +1,6 @@
 #include "CriticalSection.h"
 #include "LanguageFile.h"
+#include "TestThreads.h"
 #include "UiDispatcher.h"
 #include "UiEvents.h"
 #include "WorkerThread.h"
@@ -42,51 +43,9 @@ bool WaitUntil(const std::function<bool()>& condition, bool runEvents = false) {
     return true;
 }
 
-// Ends the program with a message if a step hangs, instead of leaving the test runner blocked.
-class Watchdog {
-public:
-    explicit Watchdog(const char* step)
-        : thread_([this, step] {
-              std::unique_lock lock(mutex_);
-              if (!done_.wait_for(lock, 20s, [this] { return finished_; })) {
-                  std::cerr << "Deadlock: " << step << " did not return" << std::endl;
-                  std::abort();
-              }
-          }) {}
-    ~Watchdog() {
-        {
-            std::lock_guard lock(mutex_);
-            finished_ = true;
-        }
-        done_.notify_all();
-        thread_.join();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool finished_ = false;
-    std::thread thread_;
-};
-
 bool IsUiThread() {
     return QThread::currentThread() == QCoreApplication::instance()->thread();
 }
-
-// A worker whose body is given by the test.
-class LambdaThread : public WorkerThread {
-public:
-    explicit LambdaThread(std::function<void(LambdaThread&)> body) : body_(std::move(body)) {}
-    ~LambdaThread() override {
-        terminate();
-        waitFor();
-    }
-    using WorkerThread::checkSuspend;
-
-private:
-    void run() override { body_(*this); }
-    std::function<void(LambdaThread&)> body_;
-};
 
 TEST(CriticalSectionTest, IsReEnterableByItsOwnerAndExclusiveForOthers) {
     CriticalSection section;
@@ -250,7 +209,7 @@ TEST(UiDispatcherTest, RunsHandedOverWorkOnTheUiThreadInOrder) {
     bool waitedRanOnUi = false;
     bool waitedResult = false;
     std::atomic<bool> workerSawUi{true};
-    LambdaThread thread([&](LambdaThread& self) {
+    LambdaThread thread([&](LambdaThread&) {
         workerSawUi = UiDispatcher::onUiThread();
         for (int i = 0; i < 100; ++i) {
             UiDispatcher::post([&order, i] {
@@ -258,12 +217,10 @@ TEST(UiDispatcherTest, RunsHandedOverWorkOnTheUiThreadInOrder) {
                 order.push_back(i);
             });
         }
-        waitedResult = UiDispatcher::runAndWait(
-            [&] {
-                waitedRanOnUi = IsUiThread();
-                order.push_back(100);
-            },
-            &self);
+        waitedResult = UiDispatcher::runAndWait([&] {
+            waitedRanOnUi = IsUiThread();
+            order.push_back(100);
+        });
         allPosted = true;
     });
     thread.resume();
@@ -278,15 +235,15 @@ TEST(UiDispatcherTest, RunsHandedOverWorkOnTheUiThreadInOrder) {
     }
 
     bool inline_ = false;
-    EXPECT_TRUE(UiDispatcher::runAndWait([&] { inline_ = true; }, nullptr));
+    EXPECT_TRUE(UiDispatcher::runAndWait([&] { inline_ = true; }));
     EXPECT_TRUE(inline_) << "on the user-interface thread the operation runs at once";
 }
 
 TEST(UiDispatcherTest, RaisesTheOperationsExceptionInTheWorker) {
     std::string caught;
-    LambdaThread thread([&](LambdaThread& self) {
+    LambdaThread thread([&](LambdaThread&) {
         try {
-            UiDispatcher::runAndWait([] { throw std::runtime_error("display failed"); }, &self);
+            UiDispatcher::runAndWait([] { throw std::runtime_error("display failed"); });
         } catch (const std::runtime_error& error) {
             caught = error.what();
         }
@@ -308,7 +265,7 @@ TEST(UiDispatcherTest, WaitForAfterTerminateEndsAWorkerThatIsHandingOver) {
             while (!self.terminated()) {
                 handingOver = true;
                 const bool done = UiDispatcher::runAndWait(
-                    [&] { ranAfterTerminate = ranAfterTerminate || self.terminated(); }, &self);
+                    [&] { ranAfterTerminate = ranAfterTerminate || self.terminated(); });
                 result = done ? 1 : 0;
             }
         });
@@ -334,9 +291,9 @@ TEST(UiDispatcherTest, WaitForRunsTheHandOverOfAWorkerThatIsEnding) {
     std::atomic<bool> aboutToHandOver{false};
     bool ranOnUi = false;
     bool result = false;
-    LambdaThread thread([&](LambdaThread& self) {
+    LambdaThread thread([&](LambdaThread&) {
         aboutToHandOver = true;
-        result = UiDispatcher::runAndWait([&] { ranOnUi = IsUiThread(); }, &self);
+        result = UiDispatcher::runAndWait([&] { ranOnUi = IsUiThread(); });
     });
     thread.resume();
     ASSERT_TRUE(WaitUntil([&] { return aboutToHandOver.load(); }));
@@ -350,7 +307,7 @@ TEST(UiDispatcherTest, WaitForRunsTheHandOverOfAWorkerThatIsEnding) {
 
 TEST(UiDispatcherTest, AHandOverWithoutCallerIsWaitedForAndRun) {
     bool ran = false;
-    std::thread plain([&] { EXPECT_TRUE(UiDispatcher::runAndWait([&] { ran = true; }, nullptr)); });
+    std::thread plain([&] { EXPECT_TRUE(UiDispatcher::runAndWait([&] { ran = true; })); });
     ASSERT_TRUE(WaitUntil([&] { return ran; }, true));
     plain.join();
 }

@@ -18,7 +18,7 @@ TEST(UiDispatcherWithoutApplicationTest, RunsEverythingInlineOnTheCallingThread)
         EXPECT_FALSE(UiDispatcher::onUiThread());
         const auto self = std::this_thread::get_id();
         std::thread::id ranOn;
-        EXPECT_TRUE(UiDispatcher::runAndWait([&] { ranOn = std::this_thread::get_id(); }, nullptr));
+        EXPECT_TRUE(UiDispatcher::runAndWait([&] { ranOn = std::this_thread::get_id(); }));
         EXPECT_EQ(ranOn, self);
         bool posted = false;
         UiDispatcher::post([&] { posted = true; });
