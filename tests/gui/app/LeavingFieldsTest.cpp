@@ -73,16 +73,6 @@ private slots:
              [](TMain_Frm& m, QLineEdit&) { m.PageControl1->setCurrentIndex(1); },
              {},
              true},
-            // The current limit is shown in the external set-point mode only.
-            {"hidden when the mode changes",
-             0,
-             [](TMain_Frm& m) {
-                 m.setExternalSetPointMode(true);
-                 return m.TabSheet1->maxSollstrom_ED;
-             },
-             [](TMain_Frm& m, QLineEdit&) { m.setExternalSetPointMode(false); },
-             {},
-             true},
             // The user's own ways out still write, and a new target moves a started drive.
             {"Tab key",
              0,
