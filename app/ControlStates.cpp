@@ -29,6 +29,17 @@ void ControlStates::applyNotConnected() {
     menu_.Init1->setEnabled(true);
 }
 
+void ControlStates::applyConnected() {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             strip_.RadioGroup1, strip_.Interface_RGB, strip_.Label31, strip_.IDNum_ED,
+             strip_.SlaveID_ED, strip_.SlaveID_Lab, strip_.Init_Btn, strip_.Auto_CB}) {
+        control->setEnabled(false);
+    }
+    menu_.Init1->setEnabled(false);
+    menu_.Bussuche1->setEnabled(false);
+    menu_.Optionen1->setEnabled(true);
+}
+
 void ControlStates::applyAutoInit(bool checked) {
     for (QWidget* control :
          std::initializer_list<QWidget*>{strip_.RadioGroup1, strip_.Label31, strip_.IDNum_ED,

@@ -3,6 +3,22 @@
 #include <QFocusEvent>
 #include <QWidget>
 
+namespace {
+
+bool MovedByTheUser(Qt::FocusReason reason) {
+    switch (reason) {
+    case Qt::MouseFocusReason:
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 LeaveHandler::LeaveHandler(QWidget& control, std::function<void()> operation)
     : QObject(&control), operation_(std::move(operation)) {
     control.installEventFilter(this);
@@ -13,11 +29,15 @@ void LeaveHandler::attach(QWidget& control, std::function<void()> operation) {
 }
 
 bool LeaveHandler::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && watched == parent()) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            operation_();
-        }
+    if (event->type() != QEvent::FocusOut || watched != parent()) {
+        return false;
+    }
+    // Qt passes the focus on with the Tab reason when it disables or hides the focused control,
+    // so only a control that is still usable was left by the user.
+    const auto* control = static_cast<const QWidget*>(watched);
+    if (MovedByTheUser(static_cast<QFocusEvent*>(event)->reason()) && control->isEnabled() &&
+        control->isVisibleTo(control->window())) {
+        operation_();
     }
     return false;
 }

@@ -6,9 +6,10 @@
 
 class QWidget;
 
-// Runs an operation whenever the focus leaves a control for another control of the program (the
-// leave event of the program's edits). Switching to another application or opening a menu or
-// drop-down list does not count as leaving.
+// Runs an operation when the user leaves a control for another control of the program: with Tab,
+// Enter (which the program turns into Tab), a click elsewhere or a shortcut. Focus moves the
+// program makes itself (disabling or hiding the control, switching pages by code) are no leaving,
+// nor are switching to another application or opening a menu or drop-down list.
 class LeaveHandler : public QObject {
     Q_OBJECT
 

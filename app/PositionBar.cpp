@@ -63,6 +63,14 @@ bool PositionBar::eventFilter(QObject* watched, QEvent* event) {
     if (!mark || mark->parent() != this) {
         return false;
     }
+    // A disabled mark ignores the mouse, and a drag under way when it was disabled is over.
+    if (event->type() == QEvent::EnabledChange) {
+        mark->setProperty(kTag, kNotDragged);
+        return false;
+    }
+    if (!mark->isEnabled()) {
+        return false;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         mark->setProperty(kTag, MouseX(event));

@@ -8,8 +8,8 @@ class QLabel;
 
 // The position bar of the Position tab: marks for the two software limit switches, the target
 // and the actual position, placed by their left edge between 25 and 352 pixels. The limit and
-// target marks can be dragged with the mouse; the bar keeps them inside the scale and keeps the
-// lower limit left of the upper one, and reports where a mark was let go.
+// target marks can be dragged with the mouse while they are enabled; the bar keeps them inside the
+// scale and keeps the lower limit left of the upper one, and reports where a mark was let go.
 class PositionBar : public QWidget {
     Q_OBJECT
 

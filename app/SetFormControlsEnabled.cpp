@@ -12,7 +12,8 @@ void SetFormControlsEnabled(QWidget& form, bool enabled, Qt::CursorShape cursor)
     const QList<QWidget*> controls = form.findChildren<QWidget*>();
     for (QWidget* control : controls) {
         const QString name = control->objectName();
-        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) ||
+        // Windows the form owns (its dialogs) and their controls are not the form's controls.
+        if (control->window() != &form || name.isEmpty() || name.startsWith(QLatin1String("qt_")) ||
             qobject_cast<QMenuBar*>(control) || qobject_cast<QMenu*>(control) ||
             qobject_cast<QStatusBar*>(control)) {
             continue;

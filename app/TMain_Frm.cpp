@@ -43,11 +43,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -149,6 +151,8 @@ void TMain_Frm::buildForm() {
     menu = new MainMenu(*menuBar());
     strip = new ConnectionStrip;
     PageControl1 = NamedControl<QTabWidget>(nullptr, "PageControl1");
+    // A click on a tab label takes the focus first, so the field it leaves sees the user leave.
+    PageControl1->tabBar()->setFocusPolicy(Qt::StrongFocus);
     TabSheet1 = NamedControl<PositionTab>(PageControl1, "TabSheet1");
     TabSheet2 = NamedControl<ParameterTab>(PageControl1, "TabSheet2", *this, *this, *this);
     TabSheet3 = NamedControl<BlockTableTab>(PageControl1, "TabSheet3");
@@ -391,8 +395,11 @@ void TMain_Frm::FirstShow() {
     if (exists("SlaveAddress")) {
         strip->SlaveID_ED->setText(text("SlaveAddress"));
     }
+    // The stored choices take effect as the user's clicks on them would.
     strip->Interface_RGB->setItemIndex(exists("Interface") ? integer("Interface") : -1);
+    Interface_RGBClick();
     strip->RadioGroup1->setItemIndex(exists("PPO") ? integer("PPO") : 1);
+    RadioGroup1Click();
     // The speed set-point lives in the document, whose views would otherwise overwrite the edit
     // with the document's value at the next refresh.
     const QString speed = exists("Gesch") ? text("Gesch") : QStringLiteral("0");
@@ -405,7 +412,11 @@ void TMain_Frm::FirstShow() {
     if (ReadInteger(start, value)) {
         document_.SetScaleStart(value);
     }
-    strip->Auto_CB->setChecked(exists("AutoInit") && integer("AutoInit") != 0);
+    // With "softing " the box cannot be ticked, whatever was stored.
+    if (strip->Auto_CB->isEnabled()) {
+        strip->Auto_CB->setChecked(exists("AutoInit") && integer("AutoInit") != 0);
+        controlStates_->applyAutoInit(strip->Auto_CB->isChecked());
+    }
     const QString end = exists("Ende") ? text("Ende") : QStringLiteral("3000");
     TabSheet1->ziel_ED->setText(end);
     if (ReadInteger(end, value)) {
@@ -488,7 +499,11 @@ void TMain_Frm::writeSettings() {
 }
 
 void TMain_Frm::mousePressEvent(QMouseEvent* event) {
-    if (strip->Init_Btn->isEnabled()) {
+    // Clicks on controls, disabled ones included, and on the tab labels come here too; only the
+    // window's own surface (the margins and the strip's background) reminds of the connection.
+    const QWidget* hit = childAt(event->position().toPoint());
+    const bool onSurface = !hit || hit == centralWidget() || hit == strip;
+    if (onSurface && strip->Init_Btn->isEnabled()) {
         dialogs_.messageBox(LookupText(uiLanguage(), QStringLiteral("InitFirst")), QString(),
                             MessageIcon::Exclamation, MessageButtons::Ok);
     }
@@ -526,8 +541,9 @@ void TMain_Frm::DocumentChanged(TDocument& document) {
     // 3.
     const QString unit = doc->PositionUnit();
     const QString timeUnit = doc->TimeUnit();
-    ShowComboText(*p.Einheit_CB, unit);
-    ShowComboText(*p.Gesch_CB, timeUnit);
+    // Only items the lists hold are selected; an unknown unit leaves the list without selection.
+    p.Einheit_CB->setCurrentIndex(p.Einheit_CB->findText(unit));
+    p.Gesch_CB->setCurrentIndex(p.Gesch_CB->findText(timeUnit));
     // 4.
     if (ReadInteger(t.anfang_ED->text(), value)) {
         doc->SetScaleStart(value);
@@ -783,12 +799,5 @@ void TMain_Frm::setExternalSetPointMode(bool on) {
 void TMain_Frm::setupParametersRead() {
     PageControl1->setCurrentWidget(TabSheet2);
     SetFormControlsEnabled(*this, true, Qt::ArrowCursor);
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{strip->RadioGroup1, strip->SlaveID_ED, strip->IDNum_ED,
-                                         strip->Init_Btn, strip->Auto_CB}) {
-        control->setEnabled(false);
-    }
-    menu->Init1->setEnabled(false);
-    menu->Bussuche1->setEnabled(false);
-    menu->Optionen1->setEnabled(true);
+    controlStates_->applyConnected();
 }

@@ -324,14 +324,8 @@ void TMain_Frm::establishConnection(int address, bool automatic) {
         parameters.Weg_p_Um_ED->setEnabled(false);
         parameters.Label9->hide();
     }
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             parameters.Lageist_ED, strip->RadioGroup1, strip->SlaveID_ED, strip->IDNum_ED,
-             strip->Init_Btn, strip->Auto_CB}) {
-        control->setEnabled(false);
-    }
-    menu->Init1->setEnabled(false);
-    menu->Bussuche1->setEnabled(false);
-    menu->Optionen1->setEnabled(true);
+    parameters.Lageist_ED->setEnabled(false);
+    controlStates_->applyConnected();
     // A drive still busy with a traversing task from before gets its start bit taken away.
     for (int round = 0; round < kSettleRounds; ++round) {
         {

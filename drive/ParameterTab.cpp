@@ -490,8 +490,12 @@ void ParameterTab::Achsart_CBChange() {
     if (!axis) {
         return;
     }
-    Einheit_CB->setCurrentText(QString());
     showAxisType(*axis, SetupCodes::PositionUnitItems(*axis));
+    // The refilled list waits for the user's choice; until then there is no position unit.
+    Einheit_CB->setCurrentIndex(-1);
+    SharedSetupValues shared = host_.sharedSetupValues();
+    shared.positionUnit.clear();
+    host_.setSharedSetupValues(shared);
     refreshTravelCaption();
     writeParameter(1, SetupCodes::AxisCode(*axis));
 }

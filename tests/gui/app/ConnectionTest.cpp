@@ -7,6 +7,8 @@
 #include "ParameterTab.h"
 #include "PositionTab.h"
 #include "ScriptedDialogService.h"
+#include "TEinst_Frm.h"
+#include "TInfo_Frm.h"
 #include "TMain_Frm.h"
 #include "TRadioGroup.h"
 #include "TrelvikProgram.h"
@@ -19,8 +21,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace gui_test;
 
@@ -176,15 +181,118 @@ private slots:
         QVERIFY(program.start());
         TMain_Frm* main = program.mainWindow();
         main->Init_BtnClick();
-        // A click on the window asks for the connection first.
-        QTest::mouseClick(main, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
-        QCOMPARE(dialogs.calls.size(), std::size_t{2});
+        QCOMPARE(dialogs.calls.size(), std::size_t{1});
         QCOMPARE(dialogs.calls[0].text, LookupText(1, QStringLiteral("No_Interface")));
         QCOMPARE(dialogs.calls[0].caption, QStringLiteral("error"));
-        QCOMPARE(dialogs.calls[1].text, LookupText(1, QStringLiteral("InitFirst")));
-        QCOMPARE(dialogs.calls[1].caption, QString());
-        QCOMPARE(dialogs.calls[1].icon, MessageIcon::Exclamation);
         QVERIFY(!main->session().facade);
+
+        // A click on the window's own surface asks for the connection first; a click on a
+        // control, disabled or not, or on a tab label does not.
+        QTabBar* tabs = main->PageControl1->findChild<QTabBar*>();
+        const struct {
+            const char* name;
+            QWidget* target;
+            QPoint at;
+            bool reminded;
+        } clicks[] = {
+            {"surface", main, main->centralWidget()->mapTo(main, QPoint(1, 1)), true},
+            {"strip", main->strip, QPoint(1, 1), true},
+            {"disabled control", main->TabSheet1->STW_CB, QPoint(4, 4), false},
+            {"disabled page", main->TabSheet1, QPoint(4, 4), false},
+            {"tab label", tabs, tabs->tabRect(1).center(), false},
+        };
+        for (const auto& click : clicks) {
+            dialogs.calls.clear();
+            QTest::mouseClick(click.target, Qt::LeftButton, Qt::NoModifier, click.at);
+            QCOMPARE_EQ(dialogs.calls.size(), std::size_t{click.reminded ? 1u : 0u});
+            if (click.reminded) {
+                QCOMPARE(dialogs.calls[0].text, LookupText(1, QStringLiteral("InitFirst")));
+                QCOMPARE(dialogs.calls[0].caption, QString());
+                QCOMPARE(dialogs.calls[0].icon, MessageIcon::Exclamation);
+            }
+        }
+    }
+
+    // The stored choices act at start as the user's clicks on them do.
+    void storedChoicesTakeEffectAtStart_data() {
+        QTest::addColumn<int>("interfaceIndex");
+        QTest::addColumn<int>("autoInit");
+        QTest::addColumn<bool>("autoEnabled");
+        QTest::addColumn<bool>("autoChecked");
+        QTest::newRow("ifak, AutoInit") << 0 << 1 << true << true;
+        QTest::newRow("ifak") << 0 << 0 << true << false;
+        QTest::newRow("softing, AutoInit") << 1 << 1 << false << false;
+        QTest::newRow("softing") << 1 << 0 << false << false;
+    }
+
+    void storedChoicesTakeEffectAtStart() {
+        QFETCH(int, interfaceIndex);
+        QFETCH(int, autoInit);
+        QFETCH(bool, autoEnabled);
+        QFETCH(bool, autoChecked);
+        StoreSettings({{"Baudrate", 9}, {"Interface", interfaceIndex}, {"AutoInit", autoInit}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        ConnectionStrip& strip = *program.mainWindow()->strip;
+        QCOMPARE(strip.Auto_CB->isEnabled(), autoEnabled);
+        QCOMPARE(strip.Auto_CB->isChecked(), autoChecked);
+        for (QWidget* manual :
+             std::initializer_list<QWidget*>{strip.RadioGroup1, strip.Label31, strip.IDNum_ED,
+                                             strip.SlaveID_ED, strip.SlaveID_Lab}) {
+            QVERIFY2(manual->isEnabled() == !autoChecked, qPrintable(manual->objectName()));
+        }
+    }
+
+    // While connected the strip stays locked, whatever the program did meanwhile, and the
+    // windows the main window opens keep their controls.
+    void theStripStaysLockedWhileConnected() {
+        StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        TMain_Frm* main = program.mainWindow();
+        ConnectionStrip& strip = *main->strip;
+        const QList<QWidget*> companions = {program.settingsWindow(), program.aboutWindow()};
+        const auto companionsUsable = [&] {
+            for (QWidget* window : companions) {
+                QList<QWidget*> controls = window->findChildren<QWidget*>();
+                controls << window;
+                for (QWidget* control : controls) {
+                    if (!control->isEnabled()) {
+                        qWarning("%s is disabled", qPrintable(control->objectName()));
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        const struct {
+            const char* name;
+            std::function<void()> action;
+        } steps[] = {
+            {"connected", [main] { main->Init_BtnClick(); }},
+            {"parameters read", [main] { main->TabSheet2->Read_Btn->click(); }},
+            {"language switched", [main] { main->Lan_BtnClick(); }},
+        };
+        for (const auto& step : steps) {
+            step.action();
+            QVERIFY2(main->session().facade, step.name);
+            QTest::mouseClick(strip.Interface_RGB->findChildren<QRadioButton*>().at(1),
+                              Qt::LeftButton);
+            QCOMPARE(strip.Interface_RGB->itemIndex(), 0);
+            for (QWidget* locked : std::initializer_list<QWidget*>{
+                     strip.Interface_RGB, strip.RadioGroup1, strip.IDNum_ED, strip.SlaveID_ED,
+                     strip.Auto_CB, strip.Init_Btn}) {
+                QVERIFY2(!locked->isEnabled(), qPrintable(QString::fromLatin1(step.name) +
+                                                          QLatin1Char(' ') + locked->objectName()));
+            }
+            QVERIFY2(companionsUsable(), step.name);
+        }
+        main->DeInit_BtnClick();
+        QVERIFY(strip.Interface_RGB->isEnabled());
+        QVERIFY(companionsUsable());
+        QVERIFY2(dialogs.calls.empty(), qPrintable(Texts(dialogs)));
     }
 
     void automaticWayFindsTheDriveAmongOtherStations() {

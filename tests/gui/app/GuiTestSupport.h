@@ -21,6 +21,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 // Helpers of the main window's GUI tests: settings in the test's own registry folder, a fresh
@@ -109,6 +110,18 @@ public:
     std::vector<Exchange> exchanges() const {
         std::lock_guard lock(mutex_);
         return exchanges_;
+    }
+    // The numbers of the parameters that a write request (identifier 2, 3, 7 or 8) asked for.
+    std::set<int> writtenParameters() const {
+        std::lock_guard lock(mutex_);
+        std::set<int> written;
+        for (const Exchange& exchange : exchanges_) {
+            const int identifier = exchange.pke >> 12;
+            if (identifier == 2 || identifier == 3 || identifier == 7 || identifier == 8) {
+                written.insert(exchange.pke & 0x07FF);
+            }
+        }
+        return written;
     }
     // The process-data word n (1 to 6) of the last exchange.
     std::uint16_t lastWord(int n) const {

@@ -263,8 +263,8 @@ private slots:
         p.main->PageControl1->setCurrentIndex(1); // idle: no monitoring reads in between
         LetMonitoringPassEnd();
         QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17), vline::LineResult::Ok);
-        p.tab().Sollpos_ED->setText(QStringLiteral("120"));
-        Leave(p.tab().Sollpos_ED);
+        parameters.Sollpos2_ED->setText(QStringLiteral("120"));
+        Leave(parameters.Sollpos2_ED);
         QTRY_COMPARE_WITH_TIMEOUT(parameters.Label43->text(), QStringLiteral("17"), 5000);
         QCOMPARE(parameters.Label47->text(), LookupText(1, QStringLiteral("Fehler")));
         QCOMPARE(parameters.Label47->palette().color(QPalette::WindowText), QColor(255, 0, 0));
@@ -299,20 +299,26 @@ private slots:
         const std::int32_t speed = DriveParameter(41);
         const std::int32_t lower = DriveParameter(6);
         const std::int32_t scaleStart = p.program->document().ScaleStart();
+        // Each field is left where the user sees it; the current limit only in the external
+        // set-point mode.
         const struct {
             QLineEdit* edit;
             const char* typed;
             const char* shownAfter;
+            QWidget* page;
+            bool externalMode;
         } cases[] = {
-            {t.Sollpos_ED, "12a", "0"},
-            {t.Sollpos3_ED, "", "0"},
-            {t.Sollgesch_ED, "fast", "fast"},
-            {t.maxSollstrom_ED, "1e3", "1e3"},
-            {t.anfang_ED, "-", "-"},
-            {parameters.anfangEnd_ED, "--5", "--5"},
-            {parameters.EndeEnd_ED, "9x", "9x"},
+            {t.Sollpos_ED, "12a", "0", &t, false},
+            {t.Sollpos3_ED, "", "0", &t, false},
+            {t.Sollgesch_ED, "fast", "fast", &t, false},
+            {t.anfang_ED, "-", "-", &t, false},
+            {parameters.anfangEnd_ED, "--5", "--5", &parameters, false},
+            {parameters.EndeEnd_ED, "9x", "9x", &parameters, false},
+            {t.maxSollstrom_ED, "1e3", "1e3", &t, true},
         };
         for (const auto& c : cases) {
+            p.main->PageControl1->setCurrentWidget(c.page);
+            p.main->setExternalSetPointMode(c.externalMode);
             p.dialogs.calls.clear();
             c.edit->setText(QString::fromLatin1(c.typed));
             Leave(c.edit);
@@ -348,38 +354,82 @@ private slots:
         }
     }
 
+    // The stored telegram takes effect at start without a click, and a click on the other one
+    // then moves the rows again.
     void theTelegramLayoutMovesTheRows_data() {
-        QTest::addColumn<int>("ppo");
-        QTest::addColumn<int>("height");
-        QTest::addColumn<int>("base");
-        QTest::newRow("PPO1") << 0 << 113 << 40;
-        QTest::newRow("PPO2") << 1 << 137 << 72;
+        QTest::addColumn<int>("stored");
+        QTest::newRow("PPO1 stored") << 0;
+        QTest::newRow("PPO2 stored") << 1;
     }
 
     void theTelegramLayoutMovesTheRows() {
-        QFETCH(int, ppo);
-        QFETCH(int, height);
-        QFETCH(int, base);
-        StoreSettings({{"Baudrate", 9}, {"PPO", 1 - ppo}});
+        QFETCH(int, stored);
+        StoreSettings({{"Baudrate", 9}, {"PPO", stored}});
         ScriptedDialogService dialogs;
         TrelvikProgram program(dialogs, kNoSplash);
         QVERIFY(program.start());
         TMain_Frm* main = program.mainWindow();
-        main->strip->RadioGroup1->findChildren<QRadioButton*>().at(ppo)->click();
         PositionTab& t = *main->TabSheet1;
-        QCOMPARE(t.GroupBox9->height(), height);
-        QCOMPARE(t.GroupBox10->height(), height);
-        QCOMPARE(t.GroupBox12->y(), height + 263);
-        QCOMPARE(t.GroupBox5->y(), height + 263);
-        QCOMPARE(t.AktualBlock_Lab->y(), base);
-        QCOMPARE(t.HZSW_Lab->y(), base + 16);
-        QCOMPARE(t.Temperatur_Lab->y(), base + 32);
-        QCOMPARE(t.BlockAus_CB->y(), height - 41);
-        QCOMPARE(t.Label22->y(), height - 41);
-        for (QWidget* shown : std::initializer_list<QWidget*>{t.maxSollstrom_ED, t.Label45,
-                                                              t.Iststrom_Lab, t.Istgesch_Lab}) {
-            QCOMPARE(shown->isVisibleTo(&t), ppo == 1);
+        const auto checkLayout = [&t](int ppo) {
+            const int height = ppo == 1 ? 137 : 113;
+            const int base = ppo == 1 ? 72 : 40;
+            QCOMPARE(t.GroupBox9->height(), height);
+            QCOMPARE(t.GroupBox10->height(), height);
+            QCOMPARE(t.GroupBox12->y(), height + 263);
+            QCOMPARE(t.GroupBox5->y(), height + 263);
+            QCOMPARE(t.AktualBlock_Lab->y(), base);
+            QCOMPARE(t.HZSW_Lab->y(), base + 16);
+            QCOMPARE(t.Temperatur_Lab->y(), base + 32);
+            QCOMPARE(t.BlockAus_CB->y(), height - 41);
+            QCOMPARE(t.Label22->y(), height - 41);
+            for (QWidget* shown : std::initializer_list<QWidget*>{t.maxSollstrom_ED, t.Label45,
+                                                                  t.Iststrom_Lab, t.Istgesch_Lab}) {
+                QCOMPARE(shown->isVisibleTo(&t), ppo == 1);
+            }
+        };
+        QCOMPARE(main->strip->RadioGroup1->itemIndex(), stored);
+        checkLayout(stored);
+        if (QTest::currentTestFailed()) {
+            return;
         }
+        main->strip->RadioGroup1->findChildren<QRadioButton*>().at(1 - stored)->click();
+        checkLayout(1 - stored);
+    }
+
+    // A disabled mark ignores the mouse: neither the drive nor the document learns of a drag.
+    void disabledMarksStayPut() {
+        {
+            ConnectedProgram p;
+            PositionTab& t = p.tab();
+            Choose(t.STW_CB, 1);      // "START"
+            Choose(t.BlockAus_CB, 5); // a block locks the target
+            QVERIFY(!t.Bar->Sollpos_Img->isEnabled());
+            const std::uint16_t word = Word(p.main, &PPO2::PZD1);
+            const std::int32_t target = p.program->document().TargetPosition();
+            const int left = t.Bar->Sollpos_Img->x();
+            p.recorder->clear();
+            Drag(t.Bar->Sollpos_Img, 60);
+            QTest::qWait(100);
+            QCOMPARE(t.Bar->Sollpos_Img->x(), left);
+            QCOMPARE(Word(p.main, &PPO2::PZD1), word);
+            QCOMPARE(p.program->document().TargetPosition(), target);
+            QVERIFY(p.recorder->writtenParameters().empty());
+        }
+        StoreSettings({{"Baudrate", 9}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        PositionBar& bar = *program.mainWindow()->TabSheet1->Bar;
+        const std::int32_t lower = program.document().LowerLimit();
+        const std::int32_t upper = program.document().UpperLimit();
+        for (QLabel* mark : {bar.EndStart_Img, bar.EndEnd_Img, bar.Sollpos_Img}) {
+            const int left = mark->x();
+            Drag(mark, -60);
+            QCOMPARE(mark->x(), left);
+            QCOMPARE(mark->property("Tag").toInt(), -1);
+        }
+        QCOMPARE(program.document().LowerLimit(), lower);
+        QCOMPARE(program.document().UpperLimit(), upper);
     }
 };
 

@@ -115,6 +115,30 @@ private slots:
         QCOMPARE(main_->StatusBar1->currentMessage(), LookupText(1, "successfully_retreived"));
     }
 
+    // A new axis type empties the unit: a refresh adds nothing to the refilled list, and the
+    // download refuses to run without the user's choice.
+    void aNewAxisTypeWaitsForTheUsersUnit() {
+        for (int axis : {1, 0}) {
+            Choose(tab_->Achsart_CB, axis);
+            program_->document().Notify();
+            QCOMPARE(tab_->Einheit_CB->count(), 6);
+            QCOMPARE(tab_->Einheit_CB->currentIndex(), -1);
+            QCOMPARE(program_->document().PositionUnit(), QString());
+            const std::int32_t unit = DriveValue(4);
+            dialogs_->calls.clear();
+            tab_->Write_Btn->click();
+            QCOMPARE(dialogs_->calls.size(), std::size_t{1});
+            QCOMPARE(
+                dialogs_->calls[0].text,
+                QStringLiteral("Die Anwendereinheit ist ungültig!\nBitte eine andere auswählen."));
+            QCOMPARE(dialogs_->calls[0].caption, QStringLiteral("Fehler"));
+            QCOMPARE(DriveValue(4), unit);
+        }
+        Choose(tab_->Einheit_CB, 3);
+        QCOMPARE(DriveValue(4), -3);
+        QCOMPARE(program_->document().PositionUnit(), QStringLiteral("mm"));
+    }
+
     void nodeNumberAndIntegerFieldsRejectBadInput() {
         const struct {
             const char* text;
@@ -140,7 +164,9 @@ private slots:
                 QCOMPARE(DriveValue(918), QString::fromLatin1(c.text).toInt());
             }
         }
-        // Every integer field: a bad text is reported and nothing is written.
+        // Every integer field: a bad text is reported and nothing is written. The actual position
+        // is open while "Referenzieren" is selected.
+        Choose(main_->TabSheet1->STW_CB, 0);
         for (QLineEdit* field : {tab_->Weg_p_Um_ED, tab_->Getriebeunters_ED, tab_->Edit7,
                                  tab_->Edit8, tab_->Lageist_ED, tab_->Edit14}) {
             dialogs_->calls.clear();
