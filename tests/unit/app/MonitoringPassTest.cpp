@@ -215,13 +215,21 @@ TEST(MonitoringPassTest, ControlWordTextShowsTheOutgoingWord) {
     EXPECT_EQ(TTimerThread::HexWord(0x0012), QStringLiteral("0012"));
 }
 
-TEST(MonitoringPassTest, EnglishMeaningWithoutAnyBitIsDescription) {
-    FixedAnswerHost host;
-    host.language = 0;
-    host.received.PKE = 0x1028;
-    TTimerThread thread(host);
-    ASSERT_TRUE(thread.runMonitoringPass());
-    EXPECT_EQ(thread.values().statusMeaningText, QStringLiteral("Description:"));
+// The caption is chosen directly by the language: only 0 is English.
+TEST(MonitoringPassTest, MeaningWithoutAnyBitFollowsTheLanguage) {
+    const struct {
+        std::uint8_t language;
+        const char* caption;
+    } cases[] = {{0, "Description:"}, {1, "Bedeutung:"}, {2, "Bedeutung:"}};
+    for (const auto& c : cases) {
+        FixedAnswerHost host;
+        host.language = c.language;
+        host.received.PKE = 0x1028;
+        TTimerThread thread(host);
+        ASSERT_TRUE(thread.runMonitoringPass());
+        EXPECT_EQ(thread.values().statusMeaningText, QString::fromLatin1(c.caption))
+            << int(c.language);
+    }
 }
 
 TEST(MonitoringPassTest, ATerminatedThreadEndsThePassAtOnce) {
