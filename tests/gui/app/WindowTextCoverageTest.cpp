@@ -244,7 +244,6 @@ void ShowLongValues(TMain_Frm& main, TMyDocument& document, std::uint8_t languag
                                         text("STOERUNG"), text("EINSCHALTBEREIT")}));
     position.Zielreached_Lab->setText(text("Ziel_reached"));
     position.Mompos_Lab->setText(text("Istpos_Lab") + QStringLiteral(" -2000000000um"));
-    position.SpeedRefused_Lab->setText(text("SpeedRefused") + QStringLiteral(" (17)"));
 
     ParameterTab& parameters = *main.TabSheet2;
     parameters.Weg_p_Um_ED->setText(QStringLiteral("22000"));
@@ -354,6 +353,15 @@ private slots:
                 QApplication::processEvents();
                 clipped << ClippedTexts(main);
             }
+            // The mark of a refused speed stands where the speed's unit text stood.
+            PositionTab& position = *main.TabSheet1;
+            position.showSpeedRefusal(LookupText(language, QStringLiteral("SpeedRefused")) +
+                                          QStringLiteral(" (17)"),
+                                      QString());
+            main.PageControl1->setCurrentIndex(0);
+            QApplication::processEvents();
+            clipped << ClippedTexts(main);
+            position.showSpeedRefusal(QString(), QString());
             for (QWidget* window : program.windows()) {
                 if (window == &main) {
                     continue;
