@@ -70,6 +70,9 @@ PositionTab::PositionTab(QWidget* parent) : QWidget(parent) {
     refusal.setColor(QPalette::WindowText, Qt::red);
     SpeedRefused_Lab->setPalette(refusal);
     SpeedRefused_Lab->hide();
+    // The mark belongs to the value shown: another value, typed or read, takes it away.
+    connect(Sollgesch_ED, &QLineEdit::textChanged, this,
+            [this] { showSpeedRefusal(QString(), QString()); });
     Label45 = NamedControl<QLabel>(GroupBox9, "Label45");
     maxSollstrom_ED = Edit(GroupBox9, "maxSollstrom_ED", "0");
     Label55 = NamedControl<QLabel>(GroupBox9, "Label55", QStringLiteral("mA"));

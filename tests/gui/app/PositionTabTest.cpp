@@ -382,6 +382,14 @@ private slots:
         Leave(t.Sollpos_ED);
         QVERIFY(t.SpeedRefused_Lab->isVisibleTo(&t));
 
+        // Another value shown, here from the document, takes the mark away.
+        p.program->document().SetSpeedSetPoint(QStringLiteral("30"));
+        QVERIFY(!t.SpeedRefused_Lab->isVisibleTo(&t));
+        QVERIFY(t.SollGesch_Lab->isVisibleTo(&t));
+
+        QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17), vline::LineResult::Ok);
+        Leave(t.Sollgesch_ED);
+        QVERIFY(t.SpeedRefused_Lab->isVisibleTo(&t));
         t.Sollgesch_ED->setText(QStringLiteral("40"));
         Leave(t.Sollgesch_ED);
         QCOMPARE(DriveParameter(41), 6553);
