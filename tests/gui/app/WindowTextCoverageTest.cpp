@@ -330,28 +330,42 @@ private slots:
                  qPrintable(QStringLiteral("Shown without translation:\n") + fixed.join('\n')));
     }
 
-    // At the window's fixed size every text is shown whole, in both languages and with the
-    // longest values the live labels take.
+    void everyTextIsShownWhole_data() {
+        QTest::addColumn<int>("startLanguage");
+        QTest::newRow("started in German") << 1;
+        QTest::newRow("started in English") << 0;
+    }
+
+    // At the window's fixed size, laid out in the language of the start, every text is shown
+    // whole in both languages and with the longest values the live labels take.
     void everyTextIsShownWhole() {
+        QFETCH(int, startLanguage);
         ClearRegistry();
-        StoreSettings({{"Baudrate", 9}, {"Language", 1}, {"Password", 1}});
+        StoreSettings({{"Baudrate", 9}, {"Language", startLanguage}, {"Password", 1}});
         ScriptedDialogService dialogs;
         TrelvikProgram program(
             dialogs, {QStringLiteral("app_text_coverage_gui_tests"), QStringLiteral("/NOSPLASH")});
         QVERIFY(program.start());
         TMain_Frm& main = *program.mainWindow();
         QStringList clipped;
-        for (const std::uint8_t language : {1, 0}) {
+        const auto other = static_cast<std::uint8_t>(1 - startLanguage);
+        for (const std::uint8_t language : {static_cast<std::uint8_t>(startLanguage), other}) {
             if (main.uiLanguage() != language) {
                 main.strip->Lan_Btn->click();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
             }
             QCOMPARE(main.uiLanguage(), language);
             ShowLongValues(main, program.document(), language);
-            for (int tab = 0; tab < main.PageControl1->count(); ++tab) {
-                main.PageControl1->setCurrentIndex(tab);
-                QApplication::processEvents();
-                clipped << ClippedTexts(main);
+            // The operating modes show different set-point rows.
+            ParameterTab& parameters = *main.TabSheet2;
+            for (QRadioButton* mode : {parameters.extSollwert_RBtn, parameters.Pos_RBtn}) {
+                mode->setChecked(true);
+                parameters.OperatingModeClick();
+                for (int tab = 0; tab < main.PageControl1->count(); ++tab) {
+                    main.PageControl1->setCurrentIndex(tab);
+                    QApplication::processEvents();
+                    clipped << ClippedTexts(main);
+                }
             }
             // The mark of a refused speed stands where the speed's unit text stood.
             PositionTab& position = *main.TabSheet1;
