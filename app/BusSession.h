@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class CriticalSection;
 
@@ -28,6 +29,14 @@ public:
     // True while the operating mode "ext. Sollwerte" (parameter 700 = 2) is selected: with PPO2
     // the set-points then reach the drive through the process data only.
     bool externalSetPointMode = false;
+
+    // The last error answer of the parameter channel, so that a handler can tell that the drive
+    // refused its own write. Under the bus lock.
+    struct ParameterRefusal {
+        int parameter;
+        int errorNumber;
+    };
+    std::optional<ParameterRefusal> lastRefusal;
 
     // The cyclic thread's bus lock; null while no cyclic thread exists (nothing to lock against).
     CriticalSection* busLock() { return cyclicThread ? &cyclicThread->busLock() : nullptr; }

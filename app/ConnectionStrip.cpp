@@ -1,6 +1,7 @@
 #include "ConnectionStrip.h"
 
 #include "FormHelpers.h"
+#include "LookupText.h"
 #include "TRadioGroup.h"
 
 #include <QCheckBox>
@@ -33,6 +34,13 @@ ConnectionStrip::ConnectionStrip(QWidget* parent) : QWidget(parent) {
 
     IDNum_ED->setMaximumWidth(60);
     SlaveID_ED->setMaximumWidth(60);
+    ReserveWidth(*IDNum_ED, QStringLiteral("0x0793"));
+    ReserveWidth(*SlaveID_ED, QStringLiteral("126"));
+    QStringList found;
+    for (const std::uint8_t language : {0, 1}) {
+        found << LookupText(language, QStringLiteral("SlvFnd_Lab")) + QStringLiteral(" 126");
+    }
+    ReserveWidth(*SlvFnd_Lab, found);
 
     auto* fields = new QGridLayout;
     fields->addWidget(Label31, 0, 0);

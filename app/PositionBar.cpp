@@ -21,7 +21,7 @@ QLabel* MakeMark(QWidget* parent, const char* name, const QString& glyph, const 
     palette.setColor(QPalette::Window, colour);
     palette.setColor(QPalette::WindowText, Qt::white);
     mark->setPalette(palette);
-    mark->setGeometry(PositionBar::kLeftEnd, top, 9, 14);
+    mark->setGeometry(PositionBar::kLeftEnd, top, std::max(9, mark->sizeHint().width()), 14);
     return mark;
 }
 

@@ -6,7 +6,9 @@
 #include "DialogService.h"
 #include "FormHelpers.h"
 #include "LookupText.h"
+#include "PkwErrorTexts.h"
 #include "PositionTab.h"
+#include "SetupCodes.h"
 #include "StatusWordBits.h"
 #include "TMyDocument.h"
 #include "TRadioGroup.h"
@@ -18,6 +20,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -179,12 +182,34 @@ void PositionControl::Sollgesch_EDExit() {
     if (!readInteger(text, percent)) {
         return;
     }
+    const std::uint8_t language = session_.uiLanguage.load();
+    if (!SetupCodes::RelativeSpeedAllowed(percent)) {
+        // Beyond the drive's word the value would wrap into another speed.
+        dialogs_.messageBox(LookupText(language, QStringLiteral("SpeedRange")),
+                            QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
+        return;
+    }
     document_.SetSpeedSetPoint(text);
     if (session_.facade) {
         session_.facade->setSpeedSetPoint(DriveSpeed(percent));
     }
-    if (usesParameterForSetPoints()) {
-        writeParameter(kRelativeSpeedParameter, percent * 16384 / 100);
+    if (!usesParameterForSetPoints()) {
+        return;
+    }
+    std::optional<BusSession::ParameterRefusal> refusal;
+    {
+        CriticalSectionLock lock(session_.busLock());
+        session_.lastRefusal.reset();
+        writeParameter(kRelativeSpeedParameter, SetupCodes::RelativeSpeedForLeave(percent));
+        refusal = session_.lastRefusal;
+    }
+    if (refusal && refusal->parameter == kRelativeSpeedParameter) {
+        tab_.showSpeedRefusal(
+            LookupText(language, QStringLiteral("SpeedRefused")) +
+                QStringLiteral(" (%1)").arg(refusal->errorNumber),
+            PkwErrorText(refusal->errorNumber, language != 0).value_or(QString()));
+    } else {
+        tab_.showSpeedRefusal(QString(), QString());
     }
 }
 

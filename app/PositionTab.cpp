@@ -65,6 +65,14 @@ PositionTab::PositionTab(QWidget* parent) : QWidget(parent) {
     speedCaption_ = new QLabel(GroupBox9);
     Sollgesch_ED = Edit(GroupBox9, "Sollgesch_ED", "0");
     SollGesch_Lab = NamedControl<QLabel>(GroupBox9, "SollGesch_Lab");
+    SpeedRefused_Lab = NamedControl<QLabel>(GroupBox9, "SpeedRefused_Lab");
+    QPalette refusal = SpeedRefused_Lab->palette();
+    refusal.setColor(QPalette::WindowText, Qt::red);
+    SpeedRefused_Lab->setPalette(refusal);
+    SpeedRefused_Lab->hide();
+    // The mark belongs to the value shown: another value, typed or read, takes it away.
+    connect(Sollgesch_ED, &QLineEdit::textChanged, this,
+            [this] { showSpeedRefusal(QString(), QString()); });
     Label45 = NamedControl<QLabel>(GroupBox9, "Label45");
     maxSollstrom_ED = Edit(GroupBox9, "maxSollstrom_ED", "0");
     Label55 = NamedControl<QLabel>(GroupBox9, "Label55", QStringLiteral("mA"));
@@ -75,7 +83,9 @@ PositionTab::PositionTab(QWidget* parent) : QWidget(parent) {
         BlockAus_CB->addItem(QString::number(block));
     }
     const int editLeft = 140;
-    const int unitLeft = 226;
+    const int editWidth = 76;
+    const int unitLeft = 220;
+    const int unitWidth = 126;
     int row = 0;
     for (auto [caption, edit, unit] :
          {std::tuple<QLabel*, QLineEdit*, QLabel*>{target3Caption_, Sollpos3_ED, Sollpos3_Lab},
@@ -83,11 +93,12 @@ PositionTab::PositionTab(QWidget* parent) : QWidget(parent) {
           {Label45, maxSollstrom_ED, Label55}}) {
         const int top = 20 + 24 * row++;
         caption->setGeometry(8, top + 2, editLeft - 12, 20);
-        edit->setGeometry(editLeft, top, 80, 22);
-        unit->setGeometry(unitLeft, top + 2, 120, 20);
+        edit->setGeometry(editLeft, top, editWidth, 22);
+        unit->setGeometry(unitLeft, top + 2, unitWidth, 20);
     }
+    SpeedRefused_Lab->setGeometry(SollGesch_Lab->geometry());
     Label22->setGeometry(8, 0, editLeft - 12, 20);
-    BlockAus_CB->setGeometry(editLeft, 0, 80, 22);
+    BlockAus_CB->setGeometry(editLeft, 0, editWidth, 22);
     GroupBox9->setGeometry(8, 56, 350, 137);
 
     GroupBox10 = NamedControl<QGroupBox>(panel, "GroupBox10");
@@ -113,9 +124,18 @@ PositionTab::PositionTab(QWidget* parent) : QWidget(parent) {
     WarnBin_Lab = NamedControl<QLabel>(FaultGroup, "WarnBin_Lab");
     BitZahl_Lab = NamedControl<QLabel>(FaultGroup, "BitZahl_Lab");
     Quittieren_Btn = NamedControl<QPushButton>(FaultGroup, "Quittieren_Btn");
+    // Fault descriptions take up to three lines: the number shares the title's line.
+    ErrDisc_Lab->setWordWrap(true);
+    ErrDisc_Lab->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* fault = new QVBoxLayout(FaultGroup);
-    for (QWidget* widget : std::initializer_list<QWidget*>{
-             FehlerTitel_Lab, ErrNum_Lab, ErrDisc_Lab, WarnBin_Lab, BitZahl_Lab, Quittieren_Btn}) {
+    fault->setSpacing(3);
+    auto* title = new QHBoxLayout;
+    title->addWidget(FehlerTitel_Lab, 1);
+    title->addWidget(ErrNum_Lab);
+    fault->addLayout(title);
+    fault->addWidget(ErrDisc_Lab, 1);
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{WarnBin_Lab, BitZahl_Lab, Quittieren_Btn}) {
         fault->addWidget(widget);
     }
 
@@ -210,6 +230,13 @@ void PositionTab::retranslate() {
     for (int i = 0; i < 4; ++i) {
         gainCaptions_[i]->setText(i % 2 == 0 ? MainText("P-Anteil") : MainText("I-Anteil"));
     }
+}
+
+void PositionTab::showSpeedRefusal(const QString& text, const QString& reason) {
+    SpeedRefused_Lab->setText(text);
+    SpeedRefused_Lab->setToolTip(reason);
+    SpeedRefused_Lab->setVisible(!text.isEmpty());
+    SollGesch_Lab->setVisible(text.isEmpty());
 }
 
 void PositionTab::applyTelegramLayout(bool ppo2) {

@@ -33,6 +33,9 @@ public:
     // PPO2 shows the current-limit and the speed and current displays; PPO1 hides them, and the
     // groups shrink and the rows below move up.
     void applyTelegramLayout(bool ppo2);
+    // Shows beside the speed set-point, in place of its unit, that the drive refused the value;
+    // an empty text shows the unit again.
+    void showSpeedRefusal(const QString& text, const QString& reason);
 
     QWidget* Positions_Pnl;
     QComboBox* STW_CB;
@@ -45,6 +48,7 @@ public:
     QLabel* Sollpos3_Lab;
     QLineEdit* Sollgesch_ED;
     QLabel* SollGesch_Lab;
+    QLabel* SpeedRefused_Lab;
     QLabel* Label45;
     QLineEdit* maxSollstrom_ED;
     QLabel* Label55;

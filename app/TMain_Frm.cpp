@@ -640,19 +640,23 @@ void TMain_Frm::showParameterError(const PPO2& answer) {
     if (identifier != 7) {
         p.Label59->setText(QString());
         colour(p.Label47, QColor(0, 128, 0));
-        p.Label47->setText(uiLanguage() == 1 ? QStringLiteral("kein Fehler!")
+        p.Label47->setText(uiLanguage() != 0 ? QStringLiteral("kein Fehler!")
                                              : QStringLiteral("no Error!"));
         for (QLabel* label : {p.Label3, p.Label57, p.Label43}) {
             label->setText(QStringLiteral(" - "));
         }
         return;
     }
+    const int errorNumber = static_cast<std::uint16_t>(copy.PWE2);
+    {
+        CriticalSectionLock lock(session_.busLock());
+        session_.lastRefusal = BusSession::ParameterRefusal{copy.PKE & 0x0FFF, errorNumber};
+    }
     colour(p.Label47, QColor(255, 0, 0));
     p.Label47->setText(LookupText(uiLanguage(), QStringLiteral("Fehler")));
     colour(p.Label59, QColor(255, 0, 0));
     p.Label59->setText(LookupText(uiLanguage(), QStringLiteral("Parameterfehler")));
     p.Label3->setText(QString::number(copy.PKE & 0x0FFF));
-    const int errorNumber = static_cast<std::uint16_t>(copy.PWE2);
     if (const std::optional<QString> description = PkwErrorText(errorNumber, uiLanguage() != 0)) {
         p.Label43->setText(QString::number(errorNumber));
         p.Label57->setText(*description);

@@ -97,7 +97,7 @@ void TMain_Frm::Init_BtnClick() {
         } else {
             const QString number = QString::number(slaveResult);
             const QString name = dpErrorNames_.name(slaveResult);
-            if (language == 1) {
+            if (language != 0) {
                 dialogs_.messageBox(QStringLiteral("Fehler beim initialisieren des Slaves.\n"
                                                    "Fehlernummer ") +
                                         number + QStringLiteral("\nBeschreibung ") + name,
@@ -118,7 +118,7 @@ void TMain_Frm::Init_BtnClick() {
     const int ident = session_.facade->ReadIdentNumber(address);
     if (ident == 0) {
         const QString where = QString::number(address);
-        if (language == 1) {
+        if (language != 0) {
             dialogs_.messageBox(QStringLiteral("Konnte an Adresse ") + where +
                                     QStringLiteral(" keinen Slave finden."),
                                 QStringLiteral("Fehler"), MessageIcon::Stop, MessageButtons::Ok);

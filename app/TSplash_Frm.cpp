@@ -4,7 +4,8 @@
 #include "TVersionInformation.h"
 #include "UiEvents.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -45,6 +46,17 @@ TSplash_Frm::TSplash_Frm(QWidget* parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool TSplash_Frm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+        const auto* window = static_cast<QWidget*>(watched);
+        if (window->isWindow() && window->isModal()) {
+            hide();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TSplash_Frm::showProgress(const QString& text) {

@@ -4,7 +4,9 @@
 
 class QLabel;
 
-// The window shown while the program starts: a picture, the version and the progress texts.
+// The window shown while the program starts: a picture, the version and the progress texts. It
+// stays on top of the program's windows but steps aside for good as soon as a modal window
+// (the first start's settings, a message box) appears, which it would otherwise hide.
 class TSplash_Frm : public QWidget {
     Q_OBJECT
 
@@ -19,4 +21,7 @@ public:
     QLabel* Image1;
     QLabel* Ver_Lab;
     QLabel* Label1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -3,14 +3,26 @@
 #include "ExecutableFolder.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
+
+namespace {
+
+void Remove(std::unique_ptr<QTranslator>& translator) {
+    if (translator) {
+        QCoreApplication::removeTranslator(translator.get());
+        translator.reset();
+    }
+}
+
+} // namespace
 
 WindowTexts::WindowTexts() = default;
 
 WindowTexts::~WindowTexts() {
-    if (translator_) {
-        QCoreApplication::removeTranslator(translator_.get());
-    }
+    Remove(qtTexts_);
+    Remove(translator_);
 }
 
 bool WindowTexts::select(const QString& locale) {
@@ -18,14 +30,20 @@ bool WindowTexts::select(const QString& locale) {
     const QString file =
         ExecutableFolder() + QStringLiteral("/locale/") + locale + QStringLiteral("/default.qm");
     const bool loaded = translator->load(file);
-    if (translator_) {
-        QCoreApplication::removeTranslator(translator_.get());
-        translator_.reset();
-    }
+    Remove(qtTexts_);
+    Remove(translator_);
     locale_ = locale;
-    if (loaded) {
-        translator_ = std::move(translator);
-        QCoreApplication::installTranslator(translator_.get());
+    if (!loaded) {
+        return false;
     }
-    return loaded;
+    // Qt's catalogue goes in first, so the program's own texts take precedence over it.
+    auto qtTexts = std::make_unique<QTranslator>();
+    if (qtTexts->load(QLocale(locale), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        qtTexts_ = std::move(qtTexts);
+        QCoreApplication::installTranslator(qtTexts_.get());
+    }
+    translator_ = std::move(translator);
+    QCoreApplication::installTranslator(translator_.get());
+    return true;
 }

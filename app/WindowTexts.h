@@ -7,8 +7,10 @@
 class QTranslator;
 
 // The window texts of the chosen catalogue: a translator for "<exe folder>/locale/<locale>/
-// default.qm". Selecting a locale replaces the previous translator; Qt then sends every window a
-// language-change event, on which it re-translates itself.
+// default.qm", and beside it Qt's own translations of that language, so that the buttons and
+// texts of the standard boxes (Yes, No, OK, Cancel ...) speak the language too. Selecting a
+// locale replaces the previous translators; Qt then sends every window a language-change event,
+// on which it re-translates itself.
 class WindowTexts {
 public:
     WindowTexts();
@@ -22,5 +24,6 @@ public:
 
 private:
     std::unique_ptr<QTranslator> translator_;
+    std::unique_ptr<QTranslator> qtTexts_;
     QString locale_;
 };

@@ -7,11 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
+// The about window reads "<ProductName> was programmed by <Comments>" and
+// "Copyright by <LegalCopyright>", so these two fields carry only the names.
 TRELVIK_VERSION_BLOCK("Feldrun Electric AG",
                       "Commissioning and test tool for PROFIBUS-DP positioning drives",
-                      TRELVIK_VERSION, "trelvik", "Copyright (C) 2026 Feldrun Electric AG", "",
-                      "trelvik", "Trelvik", TRELVIK_VERSION,
-                      "Runs against the built-in virtual drive when no PROFIBUS card is present");
+                      TRELVIK_VERSION, "trelvik", "Feldrun Electric AG, 2026", "", "trelvik",
+                      "Trelvik", TRELVIK_VERSION, "Feldrun Electric AG");
 
 namespace {
 

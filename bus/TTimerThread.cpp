@@ -276,7 +276,7 @@ void TTimerThread::takeStatusWord() {
     };
     values_.statusColour = DisplayColour::WindowText;
     values_.statusMeaningText =
-        host_.uiLanguage() == 1 ? QStringLiteral("Bedeutung:") : QStringLiteral("Description:");
+        host_.uiLanguage() != 0 ? QStringLiteral("Bedeutung:") : QStringLiteral("Description:");
     for (const Meaning& meaning : kMeanings) {
         if (statusWord & meaning.mask) {
             values_.statusColour = meaning.colour;

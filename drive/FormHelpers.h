@@ -2,8 +2,15 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QString>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWidget>
+
+#include <algorithm>
 
 // Helpers shared by the program's windows (the drive layer is the lowest one with widgets).
 
@@ -39,4 +46,41 @@ inline bool ReadInteger(const QString& text, int& value) {
         value = parsed;
     }
     return ok;
+}
+
+// Keeps room in a label for the widest of the texts it will show (both languages, the longest
+// values), so that a layout squeezed by a fixed window size never cuts them off. The room only
+// grows.
+inline void ReserveWidth(QLabel& label, const QStringList& texts) {
+    const QString shown = label.text();
+    int width = label.minimumWidth();
+    for (const QString& text : texts) {
+        label.setText(text);
+        width = std::max(width, label.sizeHint().width());
+    }
+    label.setText(shown);
+    label.setMinimumWidth(width);
+}
+
+// The same for an edit: room for its widest text inside the frame, the margins and the cursor.
+inline void ReserveWidth(QLineEdit& edit, const QString& widest) {
+    const int frame = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit);
+    const QMargins margins = edit.textMargins();
+    const int cursorMargins = 2 * 2 + 1;
+    edit.setMinimumWidth(
+        std::max(edit.minimumWidth(), edit.fontMetrics().horizontalAdvance(widest) + 2 * frame +
+                                          margins.left() + margins.right() + cursorMargins));
+}
+
+// The same for a drop-down list: room for the widest of the items it will show.
+inline void ReserveWidth(QComboBox& combo, const QStringList& items) {
+    int text = 0;
+    for (const QString& item : items) {
+        text = std::max(text, combo.fontMetrics().horizontalAdvance(item));
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    const QSize needed = combo.style()->sizeFromContents(
+        QStyle::CT_ComboBox, &option, QSize(text, combo.fontMetrics().height()), &combo);
+    combo.setMinimumWidth(std::max(combo.minimumWidth(), needed.width()));
 }

@@ -50,6 +50,8 @@ constexpr int kLowestNode = 3;
 constexpr int kHighestNode = 126;
 constexpr int kMotorParameters = 300;
 constexpr int kOutputLimitIndex = 569;
+// A speed proposal with as many digits as the drive's data give.
+constexpr float kLongSpeed = 9999999.0f;
 
 QLineEdit* Edit(QWidget* parent, const char* name, const char* text) {
     auto* edit = NamedControl<QLineEdit>(parent, name, QString::fromUtf8(text));
@@ -87,6 +89,11 @@ void ParameterTab::buildForm() {
 
     Achsart_CB = NamedControl<QComboBox>(group, "Achsart_CB");
     Achsart_CB->addItems({QStringLiteral("Linearachse"), QStringLiteral("Rundachse")});
+    // The items in both languages, and the text of an answer that names no axis type.
+    ReserveWidth(*Achsart_CB,
+                 {QStringLiteral("Linearachse"), QStringLiteral("Rundachse"),
+                  QStringLiteral("linear movement"), QStringLiteral("rotational movement"),
+                  QStringLiteral("Empfang ungültig")});
     Label8 = NamedControl<QLabel>(group, "Label8");
     Weg_p_Um_ED = Edit(group, "Weg_p_Um_ED", "22000");
     Label9 = NamedControl<QLabel>(group, "Label9");
@@ -131,12 +138,28 @@ void ParameterTab::buildForm() {
         QLabel* caption = row == 1 ? Label8 : new QLabel(group);
         captions_.append(caption);
         grid->addWidget(caption, row, 0);
-        for (int column = 0; column < 3; ++column) {
-            if (field[column]) {
-                grid->addWidget(field[column], row, column + 1);
-            }
+        grid->addWidget(field[0], row, 1);
+        // A text beside the field takes the proposal's column too where the row has none.
+        if (field[1]) {
+            grid->addWidget(field[1], row, 2, 1, field[2] ? 1 : 2);
+        }
+        if (field[2]) {
+            grid->addWidget(field[2], row, 3);
         }
         ++row;
+    }
+    // Room for the longest speeds and units the proposals show, in both languages.
+    const QString longUnit = QStringLiteral("gon");
+    const QString longTime = QStringLiteral("min");
+    ReserveWidth(*Vorsch1_Lab, {SpeedProposal::ReferenceText(kLongSpeed, longUnit, longTime)});
+    QStringList maximumTexts;
+    for (const std::uint8_t language : {0, 1}) {
+        maximumTexts << SpeedProposal::MaximumText(
+            LookupText(language, QStringLiteral("Vorsch2_Lab")), kLongSpeed, longUnit, longTime);
+    }
+    ReserveWidth(*Vorsch2_Lab, maximumTexts);
+    for (QLabel* unit : {Einheit1_Lab, Einheit2_Lab}) {
+        ReserveWidth(*unit, {longUnit + QLatin1Char('/') + longTime});
     }
 
     modeGroup_ = new QGroupBox(group);
@@ -229,6 +252,8 @@ void ParameterTab::connectHandlers() {
 void ParameterTab::retranslate() {
     Parameter_GrB->setTitle(MainText("Einrichtungs-Parameter"));
     for (int i = 0; i < captions_.size(); ++i) {
+        // Room for the caption in either language, whichever the window was laid out in.
+        ReserveWidth(*captions_[i], {QString::fromUtf8(kCaptions[i]), MainText(kCaptions[i])});
         captions_[i]->setText(MainText(kCaptions[i]));
     }
     // The two axis items carry the translated names; an unmapped answer's text stays.
@@ -368,22 +393,39 @@ void ParameterTab::applyUpload(const UploadedSetup& setup) {
 
 void ParameterTab::WriteSetupParameters() {
     const std::uint8_t language = bus_.uiLanguage();
+    // Nothing is sent while a field is invalid; the status bar then says so instead of keeping
+    // the text of the last write.
+    const auto stopAt = [&](int code) {
+        access_.showStatus(LookupText(language, QStringLiteral("DownloadStopped")) +
+                           QStringLiteral(" %1").arg(code));
+    };
     SetupDownloadValues values;
     int number = 0;
-    const std::pair<QLineEdit*, std::int32_t*> fields[] = {
-        {Weg_p_Um_ED, &values.travel},      {Getriebeunters_ED, &values.gearRatio},
-        {anfangEnd_ED, &values.lowerLimit}, {EndeEnd_ED, &values.upperLimit},
-        {Edit7, &values.referenceSpeed},    {Edit8, &values.maximumSpeed},
+    const struct {
+        QLineEdit* field;
+        int code;
+        std::int32_t* value;
+    } fields[] = {
+        {Weg_p_Um_ED, 2, &values.travel},      {Getriebeunters_ED, 3, &values.gearRatio},
+        {anfangEnd_ED, 6, &values.lowerLimit}, {EndeEnd_ED, 7, &values.upperLimit},
+        {Edit7, 8, &values.referenceSpeed},    {Edit8, 10, &values.maximumSpeed},
     };
-    for (const auto& [field, value] : fields) {
-        if (!fieldInteger(*field, number)) {
+    for (const auto& field : fields) {
+        if (!fieldInteger(*field.field, number)) {
+            stopAt(field.code);
             return;
         }
-        *value = number;
+        *field.value = number;
     }
     const SharedSetupValues shared = host_.sharedSetupValues();
     if (!ReadInteger(shared.speedSetPoint, values.relativeSpeedPercent)) {
         showError(LookupText(language, QStringLiteral("IntNeeded")), QStringLiteral("Error"));
+        stopAt(41);
+        return;
+    }
+    if (!SetupCodes::RelativeSpeedAllowed(values.relativeSpeedPercent)) {
+        showError(LookupText(language, QStringLiteral("SpeedRange")), QStringLiteral("Error"));
+        stopAt(41);
         return;
     }
     const AxisType axis = axisType();
@@ -393,6 +435,7 @@ void ParameterTab::WriteSetupParameters() {
     if (!unit) {
         showError(QStringLiteral("Die Anwendereinheit ist ungültig!\nBitte eine andere auswählen."),
                   QStringLiteral("Fehler"));
+        stopAt(4);
         return;
     }
     const std::optional<std::int32_t> time = SetupCodes::TimeUnitCode(Gesch_CB->currentIndex());
@@ -400,6 +443,7 @@ void ParameterTab::WriteSetupParameters() {
         showError(
             QStringLiteral("Die Anwenderzeiteinheit ist ungültig!\nBitte eine andere auswählen."),
             QStringLiteral("Fehler"));
+        stopAt(5);
         return;
     }
     values.axisType = SetupCodes::AxisCode(axis);
@@ -601,6 +645,11 @@ void ParameterTab::Edit14Exit() {
     if (!fieldInteger(*Edit14, percent)) {
         return;
     }
+    if (!SetupCodes::RelativeSpeedAllowed(percent)) {
+        showError(LookupText(bus_.uiLanguage(), QStringLiteral("SpeedRange")),
+                  QStringLiteral("Error"));
+        return;
+    }
     SharedSetupValues shared = host_.sharedSetupValues();
     shared.speedSetPoint = Edit14->text();
     host_.setSharedSetupValues(shared);
@@ -645,7 +694,7 @@ void ParameterTab::ParameterSpeichernClick() {
         showError(LookupText(language, QStringLiteral("NoSave2")), QStringLiteral("Error"));
         break;
     case DriveMemoryCommands::SaveResult::Saved:
-        access_.showStatus(language == 1 ? QStringLiteral("Daten wurden erfolgreich gespeichert...")
+        access_.showStatus(language != 0 ? QStringLiteral("Daten wurden erfolgreich gespeichert...")
                                          : QStringLiteral("Data were saved successfully..."));
         break;
     }

@@ -12,6 +12,8 @@ constexpr std::int32_t kRotaryCode = 12;
 constexpr std::array<std::int8_t, 6> kLinearUnitCodes = {-1, -9, -6, -3, 0, 3};
 constexpr std::array<std::int8_t, 6> kRotaryUnitCodes = {-1, 0, 79, 78, 80, 81};
 constexpr std::array<std::int32_t, 3> kTimeUnitCodes = {72, 67, 0};
+// The value of parameter 41 for 100 %.
+constexpr std::int64_t kFullRelativeSpeed = 16384;
 
 const std::array<std::int8_t, 6>& UnitCodes(AxisType axis) {
     return axis == AxisType::Rotary ? kRotaryUnitCodes : kLinearUnitCodes;
@@ -96,11 +98,19 @@ QString TimeUnitText(std::uint8_t code) {
 }
 
 QString RelativeSpeedText(std::int32_t driveValue) {
-    return QString::number(static_cast<std::int64_t>(driveValue) * 100 / 16384);
+    const std::int64_t scaled = static_cast<std::int64_t>(driveValue) * 100;
+    const std::int64_t half = kFullRelativeSpeed / 2;
+    const std::int64_t percent = scaled >= 0 ? (scaled + half) / kFullRelativeSpeed
+                                             : -((-scaled + half) / kFullRelativeSpeed);
+    return QString::number(percent);
+}
+
+bool RelativeSpeedAllowed(std::int64_t percent) {
+    return percent >= kLowestRelativeSpeed && percent <= kHighestRelativeSpeed;
 }
 
 std::int32_t RelativeSpeedForLeave(std::int32_t percent) {
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(percent) * 16384 / 100);
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(percent) * kFullRelativeSpeed / 100);
 }
 
 std::int32_t RelativeSpeedForDownload(std::int32_t percent) {

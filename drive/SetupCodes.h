@@ -38,8 +38,13 @@ inline constexpr std::int32_t kSpeedControl = 1;
 inline constexpr std::int32_t kExternalSetPoints = 2;
 inline constexpr std::int32_t kPositioning = 3;
 
-// Parameter 41 holds the relative speed with 16384 for 100 %.
+// Parameter 41 holds the relative speed with 16384 for 100 %. The text is the nearest whole
+// percentage, so a value written from a percentage reads back as that percentage.
 QString RelativeSpeedText(std::int32_t driveValue);
+// The percentages the drive takes: 0 up to the largest whose value fits its 32767.
+inline constexpr std::int32_t kLowestRelativeSpeed = 0;
+inline constexpr std::int32_t kHighestRelativeSpeed = 199;
+bool RelativeSpeedAllowed(std::int64_t percent);
 std::int32_t RelativeSpeedForLeave(std::int32_t percent);
 // The full download scales the percentage by 163, so 100 % travels as 16300.
 std::int32_t RelativeSpeedForDownload(std::int32_t percent);

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -389,6 +390,55 @@ private slots:
             }
         }
         QVERIFY2(dialogs.calls.empty(), qPrintable(Texts(dialogs)));
+    }
+
+    // Texts built into the program in both languages: every language other than 0 is German.
+    void builtInTextsTreatEveryLanguageButEnglishAsGerman_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<bool>("german");
+        QTest::newRow("English") << 0 << false;
+        QTest::newRow("German") << 1 << true;
+        QTest::newRow("2") << 2 << true;
+    }
+
+    void builtInTextsTreatEveryLanguageButEnglishAsGerman() {
+        QFETCH(int, language);
+        QFETCH(bool, german);
+        StoreSettings({{"Baudrate", 9},
+                       {"Interface", 0},
+                       {"PPO", 1},
+                       {"SlaveAddress", "5"},
+                       {"Language", language}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        TMain_Frm* main = program.mainWindow();
+        main->Init_BtnClick();
+        QCOMPARE(dialogs.calls.size(), std::size_t{1});
+        QCOMPARE(dialogs.calls[0].text,
+                 german ? QStringLiteral("Konnte an Adresse 5 keinen Slave finden.")
+                        : QStringLiteral("No Slave found at ID 5"));
+        QCOMPARE(dialogs.calls[0].caption,
+                 german ? QStringLiteral("Fehler") : QStringLiteral("Error"));
+        QCOMPARE(main->StatusBar1->currentMessage(),
+                 german ? QStringLiteral("keinen Slave gefunden an Adresse 5")
+                        : QStringLiteral("No Slave found on address 5"));
+
+        main->strip->SlaveID_ED->setText(QStringLiteral("3"));
+        main->Init_BtnClick();
+        QVERIFY(Connected(main));
+        ParameterTab& parameters = *main->TabSheet2;
+        parameters.Label47->clear();
+        main->showParameterError(PPO2{});
+        QCOMPARE(parameters.Label47->text(),
+                 german ? QStringLiteral("kein Fehler!") : QStringLiteral("no Error!"));
+        main->PageControl1->setCurrentWidget(&parameters);
+        LetMonitoringPassEnd();
+        parameters.ParameterSpeichern->click();
+        QCOMPARE(main->StatusBar1->currentMessage(),
+                 german ? QStringLiteral("Daten wurden erfolgreich gespeichert...")
+                        : QStringLiteral("Data were saved successfully..."));
+        main->close();
     }
 
     void liveListRowsNameTheLastSlave() {

@@ -1,7 +1,9 @@
-// Writes pictures of the connected main window in German and in English into the folder given
-// on the command line. Run it under a (virtual) display; it is a tool, not a test.
+// Writes pictures of the connected main window, on its Position and its Parameter tab, in German
+// and in English into the folder given on the command line. Run it under a (virtual) display; it is
+// a tool, not a test.
 #include "ConnectionStrip.h"
 #include "GuiTestSupport.h"
+#include "ParameterTab.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,7 +35,11 @@ int main(int argc, char** argv) {
         return main->grab().save(folder.filePath(QString::fromLatin1(file)));
     };
     bool saved = shoot("main-window-de.png");
+    main->PageControl1->setCurrentWidget(main->TabSheet2);
+    saved = shoot("parameter-tab-de.png") && saved;
     main->strip->Lan_Btn->click();
+    saved = shoot("parameter-tab-en.png") && saved;
+    main->PageControl1->setCurrentWidget(main->TabSheet1);
     saved = shoot("main-window-en.png") && saved;
     return saved ? 0 : 1;
 }

@@ -337,10 +337,70 @@ private slots:
 
     void aSpeedSetPointIsWrittenAsDriveUnits() {
         ConnectedProgram p;
-        p.tab().Sollgesch_ED->setText(QStringLiteral("50"));
-        Leave(p.tab().Sollgesch_ED);
-        QCOMPARE(DriveParameter(41), 8192);
-        QCOMPARE(p.program->document().SpeedSetPoint(), QStringLiteral("50"));
+        const struct {
+            const char* typed;
+            std::int32_t written; // -1: refused before anything is sent
+        } cases[] = {
+            {"50", 8192}, {"0", 0},       {"199", 32604},  {"200", -1},
+            {"-50", -1},  {"131072", -1}, {"2000000", -1}, {"7", 1146},
+        };
+        for (const auto& c : cases) {
+            p.dialogs.calls.clear();
+            const std::int32_t before = DriveParameter(41);
+            const QString documentBefore = p.program->document().SpeedSetPoint();
+            p.tab().Sollgesch_ED->setText(QString::fromLatin1(c.typed));
+            Leave(p.tab().Sollgesch_ED);
+            if (c.written < 0) {
+                QCOMPARE(p.dialogs.calls.size(), std::size_t{1});
+                QCOMPARE(p.dialogs.calls[0].text, LookupText(1, QStringLiteral("SpeedRange")));
+                QCOMPARE(p.dialogs.calls[0].caption, QStringLiteral("Error"));
+                QCOMPARE(p.dialogs.calls[0].icon, MessageIcon::Stop);
+                QCOMPARE(DriveParameter(41), before);
+                QCOMPARE(p.program->document().SpeedSetPoint(), documentBefore);
+            } else {
+                QVERIFY2(p.dialogs.calls.empty(), c.typed);
+                QCOMPARE(DriveParameter(41), c.written);
+                QCOMPARE(p.program->document().SpeedSetPoint(), QString::fromLatin1(c.typed));
+            }
+        }
+    }
+
+    // A value the drive answers with an error is marked beside the field until one is taken.
+    void aSpeedTheDriveRefusesIsMarkedBesideTheField() {
+        ConnectedProgram p;
+        PositionTab& t = p.tab();
+        p.main->PageControl1->setCurrentIndex(1); // idle: no monitoring reads in between
+        LetMonitoringPassEnd();
+        QVERIFY(!t.SpeedRefused_Lab->isVisibleTo(&t));
+        QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17), vline::LineResult::Ok);
+        t.Sollgesch_ED->setText(QStringLiteral("60"));
+        Leave(t.Sollgesch_ED);
+        QVERIFY(t.SpeedRefused_Lab->isVisibleTo(&t));
+        QVERIFY(!t.SollGesch_Lab->isVisibleTo(&t));
+        QCOMPARE(t.SpeedRefused_Lab->text(),
+                 LookupText(1, QStringLiteral("SpeedRefused")) + QStringLiteral(" (17)"));
+        QCOMPARE(t.SpeedRefused_Lab->toolTip(), *PkwErrorText(17, true));
+        QCOMPARE(t.SpeedRefused_Lab->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+        // A refusal of another parameter leaves the mark alone.
+        QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17), vline::LineResult::Ok);
+        t.Sollpos_ED->setText(QStringLiteral("100"));
+        Leave(t.Sollpos_ED);
+        QVERIFY(t.SpeedRefused_Lab->isVisibleTo(&t));
+
+        // Another value shown, here from the document, takes the mark away.
+        p.program->document().SetSpeedSetPoint(QStringLiteral("30"));
+        QVERIFY(!t.SpeedRefused_Lab->isVisibleTo(&t));
+        QVERIFY(t.SollGesch_Lab->isVisibleTo(&t));
+
+        QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17), vline::LineResult::Ok);
+        Leave(t.Sollgesch_ED);
+        QVERIFY(t.SpeedRefused_Lab->isVisibleTo(&t));
+        t.Sollgesch_ED->setText(QStringLiteral("40"));
+        Leave(t.Sollgesch_ED);
+        QCOMPARE(DriveParameter(41), 6553);
+        QVERIFY(!t.SpeedRefused_Lab->isVisibleTo(&t));
+        QVERIFY(t.SollGesch_Lab->isVisibleTo(&t));
     }
 
     void tabsSetTheThreadsMode() {

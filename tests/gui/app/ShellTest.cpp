@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -179,20 +180,25 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("blockTab");
         QTest::addColumn<QString>("actualPosition");
+        QTest::addColumn<QStringList>("boxButtons"); // Yes, No, OK, Cancel
         QTest::newRow("German") << 1 << QStringLiteral("Fahrdatensätze")
                                 << LookupText(1, QStringLiteral("Istpos_Lab")) +
-                                       QStringLiteral(" 0um");
+                                       QStringLiteral(" 0um")
+                                << QStringList{"&Ja", "&Nein", "OK", "Abbrechen"};
         QTest::newRow("English") << 0 << QStringLiteral("Traversing blocks")
                                  << LookupText(0, QStringLiteral("Istpos_Lab")) +
-                                        QStringLiteral(" 0um");
+                                        QStringLiteral(" 0um")
+                                 << QStringList{"&Yes", "&No", "OK", "Cancel"};
         QTest::newRow("other value") << 2 << QStringLiteral("Fahrdatensätze")
-                                     << QStringLiteral("Error reading SectionIstpos_Lab 0um");
+                                     << QStringLiteral("Error reading SectionIstpos_Lab 0um")
+                                     << QStringList{"&Yes", "&No", "OK", "Cancel"};
     }
 
     void languageSelectsTheCatalogueOrLeavesTheDesignTexts() {
         QFETCH(int, language);
         QFETCH(QString, blockTab);
         QFETCH(QString, actualPosition);
+        QFETCH(QStringList, boxButtons);
         StoreSettings({{"Baudrate", 9}, {"Language", language}});
         ScriptedDialogService dialogs;
         TrelvikProgram program(dialogs, kNoSplash);
@@ -201,6 +207,14 @@ private slots:
         TMain_Frm* main = program.mainWindow();
         QCOMPARE(main->PageControl1->tabText(2), blockTab);
         QCOMPARE(main->TabSheet1->Istpos_Lab->text(), actualPosition);
+        // The buttons of the standard boxes speak the language too.
+        const QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No |
+                                   QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE((QStringList{box.button(QDialogButtonBox::Yes)->text(),
+                              box.button(QDialogButtonBox::No)->text(),
+                              box.button(QDialogButtonBox::Ok)->text(),
+                              box.button(QDialogButtonBox::Cancel)->text()}),
+                 boxButtons);
         main->close();
         QCOMPARE(StoredInteger("Language"), language);
     }
@@ -265,6 +279,40 @@ private slots:
                  (QStringList{"Main_Frm", "Einst_Frm", "Parameterliste_Frm", "Regler_Frm",
                               "Info_Frm", "NetScan_Frm", "Trace_Frm", "Mask_Frm", "PZDManu_Frm",
                               "ShowSim_Frm", "Inplace_Frm", "ExtAusg_Frm", "ExtEing_Frm"}));
+    }
+
+    // The program's own version block makes sentences of the about window's fixed prefixes.
+    void aboutWindowOfTheProgramReadsAsSentences() {
+        TInfo_Frm about(QCoreApplication::applicationDirPath() + QStringLiteral("/trelvik"));
+        QCOMPARE(about.Soft_Lab->text(),
+                 QStringLiteral("Trelvik was programmed by Feldrun Electric AG"));
+        QCOMPARE(about.copy_Lab->text(), QStringLiteral("Copyright by Feldrun Electric AG, 2026"));
+        QVERIFY(about.Ver_Lab->text().startsWith(QStringLiteral("Version: ")));
+        QVERIFY(about.Ver_Lab->text().size() > QStringLiteral("Version: ").size());
+    }
+
+    // Under a window manager a window that stays on top covers the others; the splash must not
+    // cover the settings window of the first start, or the program looks hung.
+    void theSplashStepsAsideForAModalWindow() {
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, {QStringLiteral("app_shell_gui_tests")});
+        bool splashExisted = false;
+        bool splashVisible = true;
+        std::function<void()> save = [&] {
+            auto* settings = qobject_cast<TEinst_Frm*>(QApplication::activeModalWidget());
+            if (!settings) {
+                QTimer::singleShot(10, save);
+                return;
+            }
+            splashExisted = program.splash() != nullptr;
+            splashVisible = splashExisted && program.splash()->isVisible();
+            settings->Baudrate_CB->setCurrentIndex(9);
+            settings->Save_Btn->click();
+        };
+        QTimer::singleShot(0, save);
+        QVERIFY(program.start());
+        QVERIFY(splashExisted);
+        QVERIFY(!splashVisible);
     }
 
     void monitoringShowsTheDrivesStateAndCloseClearsTheStartBit() {

@@ -1,16 +1,30 @@
+#include "ConnectionStrip.h"
 #include "ExecutableFolder.h"
 #include "GuiTestSupport.h"
+#include "LookupText.h"
+#include "ParameterTab.h"
+#include "PkwErrorTexts.h"
+#include "PositionTab.h"
 #include "ScriptedDialogService.h"
+#include "SpeedProposal.h"
+#include "TMain_Frm.h"
+#include "TMyDocument.h"
 #include "TrelvikProgram.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTranslator>
 #include <QWidget>
 #include <QtTest>
@@ -120,6 +134,142 @@ bool LanguageNeutral(const ShownText& shown) {
            text.startsWith(QStringLiteral("Error reading Section"));
 }
 
+// A control whose text does not fit: what it shows and how much room it has.
+QString Clipped(const QWidget& control, const QString& text, int needed, int room) {
+    return control.window()->objectName() + QLatin1Char('.') + control.objectName() +
+           QStringLiteral(" (") + QString::fromLatin1(control.metaObject()->className()) +
+           QStringLiteral("): \"") + text + QStringLiteral("\" needs ") + QString::number(needed) +
+           QStringLiteral(", has ") + QString::number(room);
+}
+
+// Every text of the window's shown controls that is cut off: labels (also over several lines),
+// the texts of edits, check boxes and radio buttons.
+QStringList ClippedTexts(QWidget& window) {
+    QStringList clipped;
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        if (!control->isVisibleTo(&window)) {
+            continue;
+        }
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            if (label->text().isEmpty()) {
+                continue;
+            }
+            const QSize needed = label->wordWrap() ? QSize(label->minimumSizeHint().width(),
+                                                           label->heightForWidth(label->width()))
+                                                   : label->sizeHint();
+            if (needed.width() > label->width()) {
+                clipped << Clipped(*label, label->text(), needed.width(), label->width());
+            } else if (needed.height() > label->height()) {
+                clipped << Clipped(*label, label->text(), needed.height(), label->height());
+            }
+        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            // The frame, the text margins and the cursor take their room on either side.
+            const int frame =
+                edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+            const QMargins margins = edit->textMargins();
+            const int needed = edit->fontMetrics().horizontalAdvance(edit->text()) + 2 * frame +
+                               margins.left() + margins.right() + 2 * 2 + 1;
+            if (needed > edit->width()) {
+                clipped << Clipped(*edit, edit->text(), needed, edit->width());
+            }
+        } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            const int needed =
+                combo->style()
+                    ->sizeFromContents(
+                        QStyle::CT_ComboBox, &option,
+                        QSize(combo->fontMetrics().horizontalAdvance(combo->currentText()),
+                              combo->fontMetrics().height()),
+                        combo)
+                    .width();
+            if (needed > combo->width()) {
+                clipped << Clipped(*combo, combo->currentText(), needed, combo->width());
+            }
+        } else if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control)) {
+            auto* button = static_cast<QAbstractButton*>(control);
+            if (button->sizeHint().width() > button->width()) {
+                clipped << Clipped(*button, button->text(), button->sizeHint().width(),
+                                   button->width());
+            }
+        }
+    }
+    return clipped;
+}
+
+// The longest of some texts in the font of a control.
+QString Longest(const QWidget& control, const QStringList& texts) {
+    QString longest;
+    for (const QString& text : texts) {
+        if (control.fontMetrics().boundingRect(QRect(0, 0, 10000, 10000), 0, text).width() >
+            control.fontMetrics().boundingRect(QRect(0, 0, 10000, 10000), 0, longest).width()) {
+            longest = text;
+        }
+    }
+    return longest;
+}
+
+// The texts of the program's live labels at their longest in a language: faults, parameter
+// errors, speeds and positions with long numbers and the longest units.
+void ShowLongValues(TMain_Frm& main, TMyDocument& document, std::uint8_t language) {
+    document.SetPositionUnit(QStringLiteral("um"));
+    document.SetTimeUnit(QStringLiteral("min"));
+    document.SetReferenceSpeed(100000);
+    document.SetSpeedSetPoint(QStringLiteral("199"));
+    document.SetTargetPosition(-20000000);
+    const auto text = [language](const char* key) {
+        return LookupText(language, QString::fromLatin1(key));
+    };
+    PositionTab& position = *main.TabSheet1;
+    QStringList faults;
+    for (int code = 1; code <= 512; code *= 2) {
+        faults << text(qPrintable(QStringLiteral("Fehler-%1").arg(code)));
+    }
+    position.FehlerTitel_Lab->setText(
+        Longest(*position.FehlerTitel_Lab, {text("Fehler"), text("keinFehler")}));
+    position.ErrNum_Lab->setText(QStringLiteral("512"));
+    position.ErrDisc_Lab->setText(Longest(*position.ErrDisc_Lab, faults));
+    position.WarnBin_Lab->setText(QStringLiteral("1000000000000001"));
+    position.BitZahl_Lab->setText(QStringLiteral("Bit15, Bit14, Bit1, Bit0"));
+    position.Istpos_Lab->setText(text("Istpos_Lab") + QStringLiteral(" -2000000000um"));
+    position.Istgesch_Lab->setText(text("Istgesch_Lab") + QStringLiteral(" -199%"));
+    position.Iststrom_Lab->setText(text("Iststrom_Lab") + QStringLiteral(" -32768mA"));
+    position.AktualBlock_Lab->setText(text("AktualBlock_Lab") + QStringLiteral(" 19"));
+    position.HZSW_Lab->setText(QStringLiteral("HZSW 0xFFFFFE00"));
+    position.Temperatur_Lab->setText(text("Temperatur_Lab") + QStringLiteral(" 150°C"));
+    position.show_STW->setText(text("show_STW") + QStringLiteral("447F"));
+    position.Label37->setText(text("show_ZSW") + QStringLiteral("FFFF"));
+    position.ZSWDesc_Lab->setText(
+        Longest(*position.ZSWDesc_Lab, {text("EINSCHALTSPERRE"), text("FAHRAUFTRAG AKTIV"),
+                                        text("STOERUNG"), text("EINSCHALTBEREIT")}));
+    position.Zielreached_Lab->setText(text("Ziel_reached"));
+    position.Mompos_Lab->setText(text("Istpos_Lab") + QStringLiteral(" -2000000000um"));
+
+    ParameterTab& parameters = *main.TabSheet2;
+    parameters.Weg_p_Um_ED->setText(QStringLiteral("22000"));
+    parameters.Getriebeunters_ED->setText(QStringLiteral("63000"));
+    parameters.Vorsch1_Lab->setText(
+        SpeedProposal::ReferenceText(1299047.625f, QStringLiteral("um"), QStringLiteral("min")));
+    parameters.Vorsch2_Lab->setText(SpeedProposal::MaximumText(
+        text("Vorsch2_Lab"), 1299047.625f, QStringLiteral("um"), QStringLiteral("min")));
+    parameters.Lageist_ED->setText(QStringLiteral("-2000000000"));
+    parameters.Lageist_Lab->setText(QStringLiteral("-2000000000um"));
+    QStringList parameterErrors;
+    for (int number = 0; number <= 20; ++number) {
+        parameterErrors << PkwErrorText(number, language != 0).value_or(QString());
+    }
+    parameters.Label47->setText(
+        Longest(*parameters.Label47,
+                {text("Fehler"), QStringLiteral("kein Fehler!"), QStringLiteral("no Error!")}));
+    parameters.Label59->setText(text("Parameterfehler"));
+    parameters.Label3->setText(QStringLiteral("918"));
+    parameters.Label43->setText(QStringLiteral("17"));
+    parameters.Label57->setText(Longest(*parameters.Label57, parameterErrors));
+    parameters.Firm_Lab->setText(QStringLiteral("VOTR Firmware 15.15.255"));
+    main.strip->SlvFnd_Lab->setText(text("SlvFnd_Lab") + QStringLiteral(" 126"));
+    main.strip->IDNum_ED->setText(QStringLiteral("0793"));
+}
+
 } // namespace
 
 class WindowTextCoverageTest : public QObject {
@@ -178,6 +328,70 @@ private slots:
                  qPrintable(QStringLiteral("No English text for:\n") + untranslated.join('\n')));
         QVERIFY2(fixed.isEmpty(),
                  qPrintable(QStringLiteral("Shown without translation:\n") + fixed.join('\n')));
+    }
+
+    void everyTextIsShownWhole_data() {
+        QTest::addColumn<int>("startLanguage");
+        QTest::newRow("started in German") << 1;
+        QTest::newRow("started in English") << 0;
+    }
+
+    // At the window's fixed size, laid out in the language of the start, every text is shown
+    // whole in both languages and with the longest values the live labels take.
+    void everyTextIsShownWhole() {
+        QFETCH(int, startLanguage);
+        ClearRegistry();
+        StoreSettings({{"Baudrate", 9}, {"Language", startLanguage}, {"Password", 1}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(
+            dialogs, {QStringLiteral("app_text_coverage_gui_tests"), QStringLiteral("/NOSPLASH")});
+        QVERIFY(program.start());
+        TMain_Frm& main = *program.mainWindow();
+        QStringList clipped;
+        const auto other = static_cast<std::uint8_t>(1 - startLanguage);
+        for (const std::uint8_t language : {static_cast<std::uint8_t>(startLanguage), other}) {
+            if (main.uiLanguage() != language) {
+                main.strip->Lan_Btn->click();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+            }
+            QCOMPARE(main.uiLanguage(), language);
+            ShowLongValues(main, program.document(), language);
+            // The operating modes show different set-point rows.
+            ParameterTab& parameters = *main.TabSheet2;
+            for (QRadioButton* mode : {parameters.extSollwert_RBtn, parameters.Pos_RBtn}) {
+                mode->setChecked(true);
+                parameters.OperatingModeClick();
+                for (int tab = 0; tab < main.PageControl1->count(); ++tab) {
+                    main.PageControl1->setCurrentIndex(tab);
+                    QApplication::processEvents();
+                    clipped << ClippedTexts(main);
+                }
+            }
+            // The mark of a refused speed stands where the speed's unit text stood.
+            PositionTab& position = *main.TabSheet1;
+            position.showSpeedRefusal(LookupText(language, QStringLiteral("SpeedRefused")) +
+                                          QStringLiteral(" (17)"),
+                                      QString());
+            main.PageControl1->setCurrentIndex(0);
+            QApplication::processEvents();
+            clipped << ClippedTexts(main);
+            position.showSpeedRefusal(QString(), QString());
+            for (QWidget* window : program.windows()) {
+                if (window == &main) {
+                    continue;
+                }
+                window->show();
+                QApplication::processEvents();
+                clipped << ClippedTexts(*window);
+                window->hide();
+            }
+        }
+        clipped.removeDuplicates();
+        for (const QString& line : clipped) {
+            qInfo().noquote() << line;
+        }
+        QVERIFY2(clipped.isEmpty(), qPrintable(QStringLiteral("Cut off:\n") + clipped.join('\n')));
+        main.close();
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace gui_test;
@@ -99,6 +100,16 @@ private slots:
         tab_->Edit8->setText(QStringLiteral("12345"));
         Leave(tab_->Edit8);
         QCOMPARE(DriveValue(10), 12345);
+        QCOMPARE(main_->StatusBar1->currentMessage(),
+                 QStringLiteral("Parameter# 10 ") + LookupText(1, "written_Ok"));
+        // A write the drive answers with an error is not reported as written.
+        QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17), vline::LineResult::Ok);
+        tab_->Edit8->setText(QStringLiteral("23456"));
+        Leave(tab_->Edit8);
+        QCOMPARE(main_->StatusBar1->currentMessage(),
+                 LookupText(1, "No_write") + QStringLiteral(" (Parameter#:10)"));
+        tab_->Edit8->setText(QStringLiteral("12345"));
+        Leave(tab_->Edit8);
         tab_->Edit14->setText(QStringLiteral("100"));
         Leave(tab_->Edit14);
         QCOMPARE(DriveValue(41), 16384);
@@ -203,8 +214,74 @@ private slots:
         QCOMPARE(DriveValue(41), 16300);
         QCOMPARE(DriveValue(700), 3);
         QCOMPARE(DriveValue(918), 5);
-        QCOMPARE(main_->StatusBar1->currentMessage().isEmpty(), false);
+        QCOMPARE(main_->StatusBar1->currentMessage(),
+                 QStringLiteral("Daten wurden erfolgreich geschrieben..."));
         QVERIFY(tab_->Write_Btn->isEnabled());
+
+        // A download with a write the drive refuses names it instead.
+        QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17), vline::LineResult::Ok);
+        tab_->Write_Btn->click();
+        QCOMPARE(main_->StatusBar1->currentMessage(),
+                 LookupText(1, "No_write") + QStringLiteral(" (Parameter#:1)"));
+    }
+
+    // The fields are checked before anything is sent; a bad one stops the download, and the
+    // status bar says so rather than keeping the text of the last write.
+    void aDownloadStoppedAtABadFieldSaysSoAndSendsNothing() {
+        const QString badUnit =
+            QStringLiteral("Die Anwendereinheit ist ungültig!\nBitte eine andere auswählen.");
+        const QString badTime =
+            QStringLiteral("Die Anwenderzeiteinheit ist ungültig!\nBitte eine andere auswählen.");
+        const struct {
+            const char* name;
+            std::function<void()> spoil;
+            int code;
+            QString box;
+        } cases[] = {
+            {"travel", [this] { tab_->Weg_p_Um_ED->setText(QStringLiteral("12x")); }, 2,
+             LookupText(1, "IntNeeded")},
+            {"upper limit", [this] { tab_->EndeEnd_ED->setText(QString()); }, 7,
+             LookupText(1, "IntNeeded")},
+            {"reference speed", [this] { tab_->Edit7->setText(QStringLiteral("-")); }, 8,
+             LookupText(1, "IntNeeded")},
+            {"relative speed",
+             [this] { program_->document().SetSpeedSetPoint(QStringLiteral("250")); }, 41,
+             LookupText(1, "SpeedRange")},
+            {"position unit", [this] { tab_->Einheit_CB->setCurrentIndex(-1); }, 4, badUnit},
+            {"time unit", [this] { tab_->Gesch_CB->setCurrentIndex(-1); }, 5, badTime},
+        };
+        const QString travel = tab_->Weg_p_Um_ED->text();
+        const QString upper = tab_->EndeEnd_ED->text();
+        const QString reference = tab_->Edit7->text();
+        const int unit = tab_->Einheit_CB->currentIndex();
+        const int time = tab_->Gesch_CB->currentIndex();
+        const QString speed = program_->document().SpeedSetPoint();
+        for (const auto& c : cases) {
+            tab_->Edit7->setText(reference);
+            Leave(tab_->Edit7);
+            QCOMPARE(main_->StatusBar1->currentMessage(),
+                     QStringLiteral("Parameter# 8 ") + LookupText(1, "written_Ok"));
+            // A value the download would write, so a write would show on the drive.
+            const std::int32_t maximum = DriveValue(10);
+            tab_->Edit8->setText(QString::number(maximum + 1));
+            c.spoil();
+            dialogs_->calls.clear();
+            tab_->Write_Btn->click();
+            QVERIFY2(dialogs_->calls.size() == 1, c.name);
+            QCOMPARE(dialogs_->calls[0].text, c.box);
+            QCOMPARE(main_->StatusBar1->currentMessage(),
+                     LookupText(1, "DownloadStopped") + QStringLiteral(" %1").arg(c.code));
+            QCOMPARE(DriveValue(10), maximum);
+            QVERIFY(tab_->Write_Btn->isEnabled());
+
+            tab_->Weg_p_Um_ED->setText(travel);
+            tab_->EndeEnd_ED->setText(upper);
+            tab_->Edit7->setText(reference);
+            tab_->Einheit_CB->setCurrentIndex(unit);
+            tab_->Gesch_CB->setCurrentIndex(time);
+            program_->document().SetSpeedSetPoint(speed);
+            tab_->Edit8->setText(QString::number(maximum));
+        }
     }
 
     void saveRunsTheHandshakeAndReportsADriveThatNeverGetsReady() {
@@ -222,10 +299,35 @@ private slots:
         QVERIFY(tab_->ParameterSpeichern->isEnabled());
     }
 
+    // Motor parameter 569 (parameter 300, index 569) is 16384 on the drive: motor speed 62.
+    // Expected values worked out apart from the program in 32-bit floats.
     void speedProposalsFollowTheGearRatio() {
-        tab_->UpdateSpeedProposals();
-        QVERIFY(tab_->Vorsch1_Lab->text().startsWith(QStringLiteral("P41 [100%] ")));
-        QVERIFY(!tab_->Vorsch1_Lab->text().startsWith(QStringLiteral("P41 [100%] 0")));
+        QCOMPARE(DriveValue(300, 569), 16384);
+        QCOMPARE(tab_->Getriebeunters_ED->text(), QStringLiteral("63000"));
+        QCOMPARE(tab_->Weg_p_Um_ED->text(), QStringLiteral("22000"));
+        const QString maximum = LookupText(1, "Vorsch2_Lab");
+        const struct {
+            int axis;
+            int unit;
+            int time;
+            const char* reference;
+            const char* possible;
+        } cases[] = {
+            {0, 2, 2, "P41 [100%] 17320um/s", " 21650um/s"},
+            {0, 3, 1, "P41 [100%] 1039mm/min", " 1299mm/min"},
+            {1, 4, 2, "P41 [100%] 2834°/s", " 3542°/s"},
+            {1, 1, 0, "P41 [100%] 178083rad/h", " 222604rad/h"},
+        };
+        for (const auto& c : cases) {
+            Choose(tab_->Achsart_CB, c.axis);
+            Choose(tab_->Einheit_CB, c.unit);
+            Choose(tab_->Gesch_CB, c.time);
+            QCOMPARE(tab_->Vorsch1_Lab->text(), QString::fromUtf8(c.reference));
+            QCOMPARE(tab_->Vorsch2_Lab->text(), maximum + QString::fromUtf8(c.possible));
+        }
+        Choose(tab_->Achsart_CB, 0);
+        Choose(tab_->Einheit_CB, 2);
+        Choose(tab_->Gesch_CB, 2);
         tab_->Getriebeunters_ED->setText(QStringLiteral("0"));
         tab_->UpdateSpeedProposals();
         const QString unit =

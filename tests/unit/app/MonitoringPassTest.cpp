@@ -419,12 +419,20 @@ TEST_F(MonitoringPassTest, ControlWordTextShowsTheOutgoingWord) {
     EXPECT_EQ(TTimerThread::HexWord(0x0012), QStringLiteral("0012"));
 }
 
-TEST_F(MonitoringPassTest, EnglishMeaningWithoutAnyBitIsDescription) {
+// The caption is chosen directly by the language: only 0 is English.
+TEST_F(MonitoringPassTest, MeaningWithoutAnyBitFollowsTheLanguage) {
     drive->statusWord = 0;
-    PassHost host;
-    host.language = 0;
-    ASSERT_TRUE(host.thread->runMonitoringPass());
-    EXPECT_EQ(host.thread->values().statusMeaningText, QStringLiteral("Description:"));
+    const struct {
+        std::uint8_t language;
+        const char* caption;
+    } cases[] = {{0, "Description:"}, {1, "Bedeutung:"}, {2, "Bedeutung:"}};
+    for (const auto& c : cases) {
+        PassHost host;
+        host.language = c.language;
+        ASSERT_TRUE(host.thread->runMonitoringPass());
+        EXPECT_EQ(host.thread->values().statusMeaningText, QString::fromLatin1(c.caption))
+            << int(c.language);
+    }
 }
 
 TEST_F(MonitoringPassTest, ATerminatedThreadEndsThePassAtOnce) {

@@ -67,13 +67,50 @@ TEST(SetupCodesTest, AxisAndTimeUnitCodes) {
     EXPECT_FALSE(SetupCodes::TimeUnitCode(3));
 }
 
+// A percentage written by leaving the field and read back by the upload comes back unchanged;
+// so does one written by the download, up to the point where its factor 163 falls a whole
+// percent short of 163.84.
+TEST(SetupCodesTest, RelativeSpeedSurvivesARoundTrip) {
+    for (std::int32_t percent = SetupCodes::kLowestRelativeSpeed;
+         percent <= SetupCodes::kHighestRelativeSpeed; ++percent) {
+        EXPECT_EQ(SetupCodes::RelativeSpeedText(SetupCodes::RelativeSpeedForLeave(percent)),
+                  QString::number(percent));
+        if (percent <= 97) {
+            EXPECT_EQ(SetupCodes::RelativeSpeedText(SetupCodes::RelativeSpeedForDownload(percent)),
+                      QString::number(percent));
+        }
+    }
+}
+
+TEST(SetupCodesTest, RelativeSpeedRangeIsWhatTheWordHolds) {
+    const struct {
+        std::int64_t percent;
+        bool allowed;
+    } cases[] = {{0, true},    {199, true},     {200, false},      {-1, false},
+                 {-50, false}, {131072, false}, {1LL << 40, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(SetupCodes::RelativeSpeedAllowed(c.percent), c.allowed) << c.percent;
+    }
+    EXPECT_LE(SetupCodes::RelativeSpeedForLeave(SetupCodes::kHighestRelativeSpeed), 32767);
+    EXPECT_GT(static_cast<std::int64_t>(SetupCodes::kHighestRelativeSpeed + 1) * 16384 / 100,
+              32767);
+}
+
 TEST(SetupCodesTest, RelativeSpeedFirmwareAndValueWords) {
     EXPECT_EQ(SetupCodes::RelativeSpeedForDownload(100), 16300);
     EXPECT_EQ(SetupCodes::RelativeSpeedForLeave(100), 16384);
     EXPECT_EQ(SetupCodes::RelativeSpeedForLeave(25), 4096);
-    EXPECT_EQ(SetupCodes::RelativeSpeedText(16384), "100");
-    EXPECT_EQ(SetupCodes::RelativeSpeedText(4095), "24");
-    EXPECT_EQ(SetupCodes::RelativeSpeedText(-4095), "-24");
+    const struct {
+        std::int32_t driveValue;
+        const char* text;
+    } texts[] = {
+        {16384, "100"}, {4095, "25"}, {-4095, "-25"},   {8191, "50"}, {81, "0"},
+        {82, "1"},      {-82, "-1"},  {32767, "200"},   {815, "5"},   {16300, "99"},
+        {0, "0"},       {-81, "0"},   {-32768, "-200"},
+    };
+    for (const auto& t : texts) {
+        EXPECT_EQ(SetupCodes::RelativeSpeedText(t.driveValue), t.text) << t.driveValue;
+    }
 
     EXPECT_EQ(SetupCodes::FirmwareText(0x1203), "VOTR Firmware 1.2.3");
     EXPECT_EQ(SetupCodes::FirmwareText(0xFAFF), "VOTR Firmware 15.10.255");
