@@ -369,7 +369,8 @@ private slots:
     void aSpeedTheDriveRefusesIsMarkedBesideTheField() {
         ConnectedProgram p;
         PositionTab& t = p.tab();
-        p.main->PageControl1->setCurrentIndex(1); // idle: no monitoring reads in between
+        // The Position tab stays shown, so its fields can be left; no monitoring reads in between.
+        p.main->session().cyclicThread->setMode(TTimerThread::kIdleMode);
         LetMonitoringPassEnd();
         QVERIFY(!t.SpeedRefused_Lab->isVisibleTo(&t));
         QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17), vline::LineResult::Ok);
