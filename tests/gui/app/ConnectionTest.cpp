@@ -54,10 +54,7 @@ class ConnectionTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        ClearRegistry();
-        RebuildLine(vline::TimingMode::Fast);
-    }
+    void init() { home_ = FreshCase(vline::TimingMode::Fast); }
 
     void manualConnectionWithEitherInterface_data() {
         QTest::addColumn<int>("interfaceIndex");
@@ -292,6 +289,9 @@ private slots:
         QCOMPARE(table.lastSlaveAddress(QStringLiteral("Slave")), std::optional<int>(12));
         QCOMPARE(table.lastSlaveAddress(QStringLiteral("Station")), std::nullopt);
     }
+
+private:
+    std::unique_ptr<TestHome> home_;
 };
 
 int main(int argc, char** argv) {

@@ -5,6 +5,7 @@
 #include "Registry.h"
 #include "ScriptedDialogService.h"
 #include "TMain_Frm.h"
+#include "TestHome.h"
 #include "TrelvikProgram.h"
 
 #include <QApplication>
@@ -23,16 +24,9 @@
 #include <mutex>
 #include <vector>
 
-// Helpers of the main window's GUI tests: settings in the test's own registry folder, a fresh
-// embedded line, and the user's gestures that the handlers react to.
+// Helpers of the main window's GUI tests: a home of the test's own, a fresh embedded line, and
+// the user's gestures that the handlers react to.
 namespace gui_test {
-
-inline void ClearRegistry() {
-    Registry registry;
-    for (const char* key : {"Divers", "SaveValues", "Trace_Frm"}) {
-        registry.deleteKey(QString::fromLatin1(key));
-    }
-}
 
 struct Setting {
     const char* name;
@@ -63,6 +57,14 @@ inline void RebuildLine(vline::TimingMode timing) {
     vline::LineConfig config;
     config.timing = timing;
     vdrive::EmbeddedLine::rebuild(config);
+}
+
+// What every test function starts from: empty settings and drive memory in a home of its own,
+// and a new line in the given timing. Keep the result until the next test function's init().
+[[nodiscard]] inline std::unique_ptr<TestHome> FreshCase(vline::TimingMode timing) {
+    auto home = std::make_unique<TestHome>();
+    RebuildLine(timing);
+    return home;
 }
 
 // The focus leaves the control for another one of the window, as a Tab key press does.

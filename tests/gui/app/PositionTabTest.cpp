@@ -63,10 +63,7 @@ class PositionTabTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        ClearRegistry();
-        RebuildLine(vline::TimingMode::Fast);
-    }
+    void init() { home_ = FreshCase(vline::TimingMode::Fast); }
 
     void aNewTargetAlternatesTheWholeControlWord() {
         const struct {
@@ -381,6 +378,9 @@ private slots:
             QCOMPARE(shown->isVisibleTo(&t), ppo == 1);
         }
     }
+
+private:
+    std::unique_ptr<TestHome> home_;
 };
 
 int main(int argc, char** argv) {

@@ -22,10 +22,7 @@ class RealTimeMoveTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        ClearRegistry();
-        RebuildLine(vline::TimingMode::RealTime);
-    }
+    void init() { home_ = FreshCase(vline::TimingMode::RealTime); }
 
     void initAndStartMoveTheDrive() {
         StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}, {"SlaveAddress", "3"}});
@@ -54,6 +51,9 @@ private slots:
         QVERIFY(dialogs.calls.empty());
         main->close();
     }
+
+private:
+    std::unique_ptr<TestHome> home_;
 };
 
 int main(int argc, char** argv) {

@@ -61,7 +61,7 @@ class ShellTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { ClearRegistry(); }
+    void init() { home_ = FreshCase(vline::TimingMode::Fast); }
 
     void firstStartOpensTheSettingsAndCancelEndsWithoutWriting() {
         ScriptedDialogService dialogs;
@@ -324,6 +324,9 @@ private slots:
         }
         QVERIFY(dialogs.calls.empty());
     }
+
+private:
+    std::unique_ptr<TestHome> home_;
 };
 
 int main(int argc, char** argv) {
