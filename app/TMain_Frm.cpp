@@ -468,6 +468,7 @@ void TMain_Frm::closeRequest() {
     if (cyclic) {
         cyclic->waitFor();
         session_.cyclicThread.reset();
+        cyclicDisplay_->discardPending();
     }
     unsetCursor();
 }

@@ -5,6 +5,7 @@
 #include "ControlStates.h"
 #include "ControlWord.h"
 #include "CriticalSection.h"
+#include "CyclicValuesDisplay.h"
 #include "DialogService.h"
 #include "DriveCodes.h"
 #include "FormHelpers.h"
@@ -379,6 +380,7 @@ void TMain_Frm::DeInit_BtnClick() {
         SleepMilliseconds(kThreadEndPauseMs);
         session_.cyclicThread->waitFor();
         session_.cyclicThread.reset();
+        cyclicDisplay_->discardPending();
     }
     setStatusText(LookupText(language, QStringLiteral("Kommunikation_schliessen")));
     if (session_.facade && session_.facade->CloseInterface() != 0) {

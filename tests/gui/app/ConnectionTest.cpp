@@ -1,5 +1,6 @@
 #include "ConnectionStrip.h"
 #include "CriticalSection.h"
+#include "CyclicValuesDisplay.h"
 #include "GuiTestSupport.h"
 #include "LiveListTable.h"
 #include "LookupText.h"
@@ -19,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -277,6 +279,26 @@ private slots:
                 QVERIFY(main->strip->SlvFnd_Lab->text().isEmpty());
             }
         }
+        QVERIFY2(dialogs.calls.empty(), qPrintable(Texts(dialogs)));
+    }
+
+    // The last monitoring pass may leave a display update waiting; once the thread has ended it
+    // must not overwrite the closing text.
+    void closingTextStaysAfterTheLastDisplayUpdate() {
+        StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        TMain_Frm* main = program.mainWindow();
+        main->Init_BtnClick();
+        QVERIFY(Connected(main));
+        QTRY_VERIFY_WITH_TIMEOUT(!main->TabSheet1->Label37->text().isEmpty(), 5000);
+
+        main->DeInit_BtnClick();
+        const QString closed = LookupText(1, QStringLiteral("Kommunikation_schliessen_OK"));
+        QCOMPARE(main->StatusBar1->currentMessage(), closed);
+        QTest::qWait(3 * CyclicValuesDisplay::kIntervalMs);
+        QCOMPARE(main->StatusBar1->currentMessage(), closed);
         QVERIFY2(dialogs.calls.empty(), qPrintable(Texts(dialogs)));
     }
 
