@@ -422,6 +422,7 @@ void TMain_Frm::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
         closeRequest();
+        emit closed();
     }
     event->accept();
 }

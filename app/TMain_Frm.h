@@ -129,6 +129,10 @@ public:
     // The last file chosen in the window's open dialog, shared by its file functions.
     QString openDialogFileName;
 
+signals:
+    // The close request has run; the program ends with its main window.
+    void closed();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -26,6 +26,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 TRELVIK_VERSION_BLOCK("Test Company", "Shell test", "9.8.7", "shell", "Test Copyright", "", "shell",
@@ -305,6 +306,33 @@ private slots:
         QVERIFY(!main->session().cyclicThread);
         QCOMPARE(main->session().outgoing.PZD1 & 0x10, 0);
         QCOMPARE(StoredInteger("Interface"), 0);
+    }
+
+    // Another window of the program left open does not keep the program running.
+    void closingTheMainWindowEndsTheProgram() {
+        StoreSettings({{"Baudrate", 9}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QTimer gesture;
+        QObject::connect(&gesture, &QTimer::timeout, [&] {
+            // Once the message loop runs.
+            if (QThread::currentThread()->loopLevel() > 0) {
+                gesture.stop();
+                program.window(QStringLiteral("Regler_Frm"))->show();
+                program.mainWindow()->close();
+            }
+        });
+        gesture.start(10);
+        bool stillRunning = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            stillRunning = true;
+            QCoreApplication::exit(1);
+        });
+        watchdog.start(10000);
+        QCOMPARE(program.run(), 0);
+        QVERIFY(!stillRunning);
     }
 
     void closingAndReopeningTheConnection() {
