@@ -10,11 +10,28 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace gui_test;
+
+namespace {
+
+// A parameter request (not a bare process-data exchange) for the parameter number reached the
+// drive.
+bool Requested(const ExchangeRecorder& recorder, int number) {
+    const std::vector<ExchangeRecorder::Exchange> exchanges = recorder.exchanges();
+    return std::any_of(exchanges.begin(), exchanges.end(), [number](const auto& exchange) {
+        return (exchange.pke >> 12) != 0 && (exchange.pke & 0x07FF) == number;
+    });
+}
+
+} // namespace
 
 // The program as a user runs it: the main window against the embedded drive on a line that keeps
 // the pace of a real bus, connected with the Init button and moved from the Position tab.
@@ -50,6 +67,84 @@ private slots:
             tab.Istpos_Lab->text().contains(QLatin1Char(' ') + QString::number(target)), 5000);
         QVERIFY(dialogs.calls.empty());
         main->close();
+    }
+
+    // A close while Init is uploading the setup parameters, while it lets the drive settle, or
+    // once the connection is up: the opening gives way, and the connection or the program ends
+    // as it does from the idle window.
+    void closingInAnyPhaseOfTheConnection_data() {
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<bool>("program");
+        for (const char* phase : {"upload", "settling", "connected"}) {
+            QTest::addRow("%s, close the connection", phase) << QString::fromLatin1(phase) << false;
+            QTest::addRow("%s, close the program", phase) << QString::fromLatin1(phase) << true;
+        }
+    }
+
+    void closingInAnyPhaseOfTheConnection() {
+        QFETCH(QString, phase);
+        QFETCH(bool, program);
+        StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}, {"SlaveAddress", "3"}});
+        const auto recorder = ExchangeRecorder::Install();
+        ScriptedDialogService dialogs;
+        TrelvikProgram trelvik(dialogs, {QStringLiteral("trelvik"), QStringLiteral("/NOSPLASH")});
+        QVERIFY(trelvik.start());
+        TMain_Frm* main = trelvik.mainWindow();
+
+        bool opening = false;
+        bool asked = false;
+        const auto close = [&] {
+            asked = true;
+            if (program) {
+                main->close();
+            } else {
+                main->DeInit_BtnClick();
+            }
+        };
+        // Runs while Init waits for the drive's answers.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (asked || !opening) {
+                return;
+            }
+            // Parameter 1 is in the middle of the upload; 0x443F is set once it is done.
+            const bool now = phase == QStringLiteral("upload")
+                                 ? Requested(*recorder, 1)
+                                 : phase == QStringLiteral("settling") &&
+                                       main->session().outgoing.PZD1 == 0x443F;
+            if (now) {
+                close();
+            }
+        });
+        watch.start(1);
+        opening = true;
+        main->Init_BtnClick();
+        opening = false;
+        if (phase == QStringLiteral("connected")) {
+            QVERIFY(!asked);
+            close();
+        }
+        QVERIFY(asked);
+
+        QVERIFY(!main->session().cyclicThread);
+        QVERIFY2(dialogs.calls.empty(),
+                 dialogs.calls.empty() ? "" : qPrintable(dialogs.calls[0].text));
+        if (phase == QStringLiteral("upload")) {
+            // The upload stopped: its last parameter was never asked for.
+            QVERIFY(!Requested(*recorder, 964));
+        }
+        if (program) {
+            QVERIFY(!main->isVisible());
+            const ExchangeRecorder::Exchange last = recorder->exchanges().back();
+            QCOMPARE(last.pke & 0x07FF, 40);
+            QCOMPARE(last.controlWord & 0x10, 0);
+        } else {
+            QVERIFY(!main->session().facade);
+            QVERIFY(main->strip->Init_Btn->isEnabled());
+            QCOMPARE(main->StatusBar1->currentMessage(),
+                     LookupText(1, QStringLiteral("Kommunikation_schliessen_OK")));
+            main->close();
+        }
     }
 
 private:

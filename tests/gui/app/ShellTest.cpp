@@ -270,6 +270,7 @@ private slots:
 
     void monitoringShowsTheDrivesStateAndCloseClearsTheStartBit() {
         StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}, {"SlaveAddress", "3"}});
+        const auto recorder = ExchangeRecorder::Install();
         ScriptedDialogService dialogs;
         TrelvikProgram program(dialogs, kNoSplash);
         QVERIFY(program.start());
@@ -306,6 +307,11 @@ private slots:
         QVERIFY(!main->session().cyclicThread);
         QCOMPARE(main->session().outgoing.PZD1 & 0x10, 0);
         QCOMPARE(StoredInteger("Interface"), 0);
+        // The last exchange the drive took part in is the closing read of the actual position,
+        // and it carried the control word without the start bit.
+        const ExchangeRecorder::Exchange last = recorder->exchanges().back();
+        QCOMPARE(last.pke & 0x07FF, 40);
+        QCOMPARE(last.controlWord, std::uint16_t{0x446F});
     }
 
     // Another window of the program left open does not keep the program running.
