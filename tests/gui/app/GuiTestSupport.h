@@ -112,6 +112,17 @@ public:
         std::lock_guard lock(mutex_);
         return exchanges_;
     }
+    // The exchanges from the given one on that carried a parameter request for the number.
+    std::vector<Exchange> requestsFor(int number, std::size_t from = 0) const {
+        std::lock_guard lock(mutex_);
+        std::vector<Exchange> requests;
+        for (std::size_t i = from; i < exchanges_.size(); ++i) {
+            if ((exchanges_[i].pke >> 12) != 0 && (exchanges_[i].pke & 0x07FF) == number) {
+                requests.push_back(exchanges_[i]);
+            }
+        }
+        return requests;
+    }
     // The process-data word n (1 to 6) of the last exchange.
     std::uint16_t lastWord(int n) const {
         std::lock_guard lock(mutex_);

@@ -20,19 +20,6 @@
 
 using namespace gui_test;
 
-namespace {
-
-// A parameter request (not a bare process-data exchange) for the parameter number reached the
-// drive.
-bool Requested(const ExchangeRecorder& recorder, int number) {
-    const std::vector<ExchangeRecorder::Exchange> exchanges = recorder.exchanges();
-    return std::any_of(exchanges.begin(), exchanges.end(), [number](const auto& exchange) {
-        return (exchange.pke >> 12) != 0 && (exchange.pke & 0x07FF) == number;
-    });
-}
-
-} // namespace
-
 // The program as a user runs it: the main window against the embedded drive on a line that keeps
 // the pace of a real bus, connected with the Init button and moved from the Position tab.
 class RealTimeMoveTest : public QObject {
@@ -93,8 +80,10 @@ private slots:
 
         bool opening = false;
         bool asked = false;
+        std::size_t beforeClose = 0;
         const auto close = [&] {
             asked = true;
+            beforeClose = recorder->exchanges().size();
             if (program) {
                 main->close();
             } else {
@@ -109,7 +98,7 @@ private slots:
             }
             // Parameter 1 is in the middle of the upload; 0x443F is set once it is done.
             const bool now = phase == QStringLiteral("upload")
-                                 ? Requested(*recorder, 1)
+                                 ? !recorder->requestsFor(1).empty()
                                  : phase == QStringLiteral("settling") &&
                                        main->session().outgoing.PZD1 == 0x443F;
             if (now) {
@@ -131,13 +120,16 @@ private slots:
                  dialogs.calls.empty() ? "" : qPrintable(dialogs.calls[0].text));
         if (phase == QStringLiteral("upload")) {
             // The upload stopped: its last parameter was never asked for.
-            QVERIFY(!Requested(*recorder, 964));
+            QVERIFY(recorder->requestsFor(964).empty());
         }
         if (program) {
             QVERIFY(!main->isVisible());
-            const ExchangeRecorder::Exchange last = recorder->exchanges().back();
-            QCOMPARE(last.pke & 0x07FF, 40);
-            QCOMPARE(last.controlWord & 0x10, 0);
+            // The closing read of the actual position carried the control word without the start
+            // bit, and the drive was left with that word.
+            const auto reads = recorder->requestsFor(40, beforeClose);
+            QVERIFY(std::any_of(reads.begin(), reads.end(),
+                                [](const auto& read) { return (read.controlWord & 0x10) == 0; }));
+            QCOMPARE(recorder->exchanges().back().controlWord & 0x10, 0);
         } else {
             QVERIFY(!main->session().facade);
             QVERIFY(main->strip->Init_Btn->isEnabled());

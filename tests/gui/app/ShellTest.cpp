@@ -303,15 +303,18 @@ private slots:
             CriticalSectionLock lock(main->session().busLock());
             main->session().outgoing.PZD1 = 0x447F;
         }
+        const std::size_t beforeClose = recorder->exchanges().size();
         main->close();
         QVERIFY(!main->session().cyclicThread);
         QCOMPARE(main->session().outgoing.PZD1 & 0x10, 0);
         QCOMPARE(StoredInteger("Interface"), 0);
-        // The last exchange the drive took part in is the closing read of the actual position,
-        // and it carried the control word without the start bit.
-        const ExchangeRecorder::Exchange last = recorder->exchanges().back();
-        QCOMPARE(last.pke & 0x07FF, 40);
-        QCOMPARE(last.controlWord, std::uint16_t{0x446F});
+        // The closing read of the actual position carried the control word without the start
+        // bit, and the drive was left with that word (a monitoring pass under way may still end
+        // its reads after it).
+        const auto reads = recorder->requestsFor(40, beforeClose);
+        QVERIFY(std::any_of(reads.begin(), reads.end(),
+                            [](const auto& read) { return read.controlWord == 0x446F; }));
+        QCOMPARE(recorder->exchanges().back().controlWord, std::uint16_t{0x446F});
     }
 
     // Another window of the program left open does not keep the program running.
