@@ -56,9 +56,9 @@ private slots:
         main->close();
     }
 
-    // A close while Init is uploading the setup parameters, while it lets the drive settle, or
-    // once the connection is up: the opening gives way, and the connection or the program ends
-    // as it does from the idle window.
+    // A close while Init is uploading the setup parameters, right after the upload, or once the
+    // connection is up: the opening gives way, then the connection or the program ends as after
+    // any other close.
     void closingInAnyPhaseOfTheConnection_data() {
         QTest::addColumn<QString>("phase");
         QTest::addColumn<bool>("program");
@@ -96,7 +96,8 @@ private slots:
             if (asked || !opening) {
                 return;
             }
-            // Parameter 1 is in the middle of the upload; 0x443F is set once it is done.
+            // Parameter 1 is in the middle of the upload; 0x443F is set once it is done, before
+            // the drive is left to settle.
             const bool now = phase == QStringLiteral("upload")
                                  ? !recorder->requestsFor(1).empty()
                                  : phase == QStringLiteral("settling") &&
