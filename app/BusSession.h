@@ -15,12 +15,16 @@ class CriticalSection;
 // What the main window and its tabs share about the drive: the outgoing and the last received
 // telegram, the facade and the two worker threads, the UI language and the access flag. The
 // telegrams are touched only under the bus lock once a cyclic thread exists.
+//
+// The facade shares the cyclic thread it was built with, so the thread's bus lock outlives the
+// facade. The thread's body reads through the facade, so it ends before the facade goes:
+// endCyclicThread() does that.
 class BusSession {
 public:
     PPO2 outgoing;
     PPO2 lastReceived;
+    std::shared_ptr<TTimerThread> cyclicThread;
     std::unique_ptr<TProfibus> facade;
-    std::unique_ptr<TTimerThread> cyclicThread;
     std::unique_ptr<TRefTabThread> blockTableThread;
     // 0 English, 1 German, other values give the fallback texts. Read by the worker threads.
     std::atomic<std::uint8_t> uiLanguage = 1;
@@ -40,4 +44,14 @@ public:
 
     // The cyclic thread's bus lock; null while no cyclic thread exists (nothing to lock against).
     CriticalSection* busLock() { return cyclicThread ? &cyclicThread->busLock() : nullptr; }
+
+    // Ends the cyclic thread's body and lets go of the thread; a facade still holding it keeps
+    // the object until the facade goes.
+    void endCyclicThread() {
+        if (cyclicThread) {
+            cyclicThread->terminate();
+            cyclicThread->waitFor();
+            cyclicThread.reset();
+        }
+    }
 };

@@ -65,6 +65,11 @@ void CyclicValuesDisplay::flush() {
     }
 }
 
+void CyclicValuesDisplay::discardPending() {
+    deferred_.stop();
+    hasPending_ = false;
+}
+
 void CyclicValuesDisplay::setProcessDataLabels(QLabel* hzsw, QLabel* statusWord) {
     processDataHzsw_ = hzsw;
     processDataStatusWord_ = statusWord;

@@ -34,6 +34,9 @@ public:
     void present(Snapshot snapshot);
     // Shows what is pending at once.
     void flush();
+    // Drops what is pending: the thread that delivered it has ended, and the window's own texts
+    // (the status bar's "connection closed", say) must not be overwritten by its last pass.
+    void discardPending();
 
     // Labels of the manual process-data window, once that window exists.
     void setProcessDataLabels(QLabel* hzsw, QLabel* statusWord);

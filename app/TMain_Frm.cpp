@@ -142,7 +142,7 @@ TMain_Frm::~TMain_Frm() {
     // Without a close request (the program ended at the first-start gate, or a test drops the
     // window) the threads still end before the objects they use.
     session_.blockTableThread.reset();
-    session_.cyclicThread.reset();
+    session_.endCyclicThread();
     session_.facade.reset();
 }
 
@@ -430,9 +430,17 @@ void TMain_Frm::FirstShow() {
 }
 
 void TMain_Frm::closeEvent(QCloseEvent* event) {
+    if (openingConnection_) {
+        // The opening under way still uses the thread and the facade: it gives way first (its
+        // transactions now end at once), then Init_BtnClick closes the window.
+        pendingClose_ = PendingClose::Program;
+        event->ignore();
+        return;
+    }
     if (!closed_) {
         closed_ = true;
         closeRequest();
+        emit closed();
     }
     event->accept();
 }
@@ -479,6 +487,7 @@ void TMain_Frm::closeRequest() {
     if (cyclic) {
         cyclic->waitFor();
         session_.cyclicThread.reset();
+        cyclicDisplay_->discardPending();
     }
     unsetCursor();
 }

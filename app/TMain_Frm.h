@@ -84,7 +84,7 @@ public:
 
     // ProfibusHost
     StatusSink* statusBar() override { return this; }
-    CyclicThreadLink* cyclicThread() override { return session_.cyclicThread.get(); }
+    std::shared_ptr<CyclicThreadLink> cyclicThread() override { return session_.cyclicThread; }
     CriticalSection* busLock() override { return session_.busLock(); }
     int telegramSelection() const override;
     QString slaveAddressText() const override;
@@ -93,6 +93,7 @@ public:
     DialogService& dialogs() override { return dialogs_; }
     std::uint8_t uiLanguage() const override { return session_.uiLanguage.load(); }
     bool mainWindowVisible() const override { return visible_.load(); }
+    bool closeRequested() const override { return pendingClose_ != PendingClose::None; }
 
     // StatusSink
     void setStatusText(const QString& text) override;
@@ -129,6 +130,10 @@ public:
     // The last file chosen in the window's open dialog, shared by its file functions.
     QString openDialogFileName;
 
+signals:
+    // The close request has run; the program ends with its main window.
+    void closed();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -158,6 +163,10 @@ private:
     void Interface_RGBClick();
     void PageControl1Change(int index);
     void reportProgress(const char* text);
+    void openConnection();
+    // A close asked for while the connection was being opened runs once the opening has given
+    // way.
+    void runPendingClose();
     // Steps shared by both ways of opening: a fresh thread and facade. False when the facade
     // cannot be built for the address typed (the user was told).
     bool startAttempt(int family, bool automatic);
@@ -195,4 +204,8 @@ private:
     bool firstShowDone_ = false;
     bool programEndRequested_ = false;
     bool closed_ = false;
+    // While Init_BtnClick runs, a close only records itself here; the opening then gives way.
+    enum class PendingClose { None, Connection, Program };
+    bool openingConnection_ = false;
+    std::atomic<PendingClose> pendingClose_ = PendingClose::None;
 };

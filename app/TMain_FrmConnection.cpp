@@ -5,6 +5,7 @@
 #include "ControlStates.h"
 #include "ControlWord.h"
 #include "CriticalSection.h"
+#include "CyclicValuesDisplay.h"
 #include "DialogService.h"
 #include "DriveCodes.h"
 #include "FormHelpers.h"
@@ -59,6 +60,32 @@ QString IdentText(int ident) {
 } // namespace
 
 void TMain_Frm::Init_BtnClick() {
+    openingConnection_ = true;
+    try {
+        openConnection();
+    } catch (...) {
+        openingConnection_ = false;
+        runPendingClose();
+        throw;
+    }
+    openingConnection_ = false;
+    runPendingClose();
+}
+
+void TMain_Frm::runPendingClose() {
+    switch (pendingClose_.exchange(PendingClose::None)) {
+    case PendingClose::Program:
+        close();
+        break;
+    case PendingClose::Connection:
+        DeInit_BtnClick();
+        break;
+    case PendingClose::None:
+        break;
+    }
+}
+
+void TMain_Frm::openConnection() {
     const std::uint8_t language = uiLanguage();
     if (strip->Interface_RGB->itemIndex() < 0) {
         dialogs_.messageBox(LookupText(language, QStringLiteral("No_Interface")),
@@ -150,9 +177,12 @@ bool TMain_Frm::startAttempt(int family, bool automatic) {
     setCursor(Qt::WaitCursor);
     setStatusText(LookupText(uiLanguage(), QStringLiteral("Initialize")));
 
-    session_.cyclicThread.reset();
+    // The old thread's body reads through the old facade: it ends first, with the display updates
+    // it left pending.
+    session_.endCyclicThread();
+    cyclicDisplay_->discardPending();
     session_.facade.reset();
-    session_.cyclicThread = std::make_unique<TTimerThread>(*this);
+    session_.cyclicThread = std::make_shared<TTimerThread>(*this);
     // The new thread takes the scale from the document view.
     DocumentChanged(document_);
     try {
@@ -240,6 +270,9 @@ void TMain_Frm::openAutomatically() {
             session_.outgoing.setValue(drive_codes::kDefaultResetCode);
             session_.facade->WriteParameter(session_.outgoing, kResetParameter);
         }
+        if (closeRequested()) {
+            return;
+        }
         setStatusText(LookupText(uiLanguage(), QStringLiteral("switchPPO1")));
         session_.facade.reset();
         session_.facade = std::make_unique<TProfibus>(TProfibus::kFamilyIfak, *this);
@@ -307,11 +340,17 @@ void TMain_Frm::establishConnection(int address, bool automatic) {
     strip->SlvFnd_Lab->setText(LookupText(uiLanguage(), QStringLiteral("SlvFnd_Lab")) +
                                QLatin1Char(' ') + QString::number(address));
     parameters.ReadSetupParameters();
+    if (closeRequested()) {
+        return;
+    }
     {
         CriticalSectionLock lock(session_.busLock());
         session_.outgoing.PZD1 = static_cast<std::int16_t>(cw::kConnected);
     }
     SetFormControlsEnabled(*this, true, Qt::ArrowCursor);
+    if (closeRequested()) {
+        return;
+    }
     session_.cyclicThread->resume();
     const QWidget* page = PageControl1->currentWidget();
     session_.cyclicThread->setMode(page == TabSheet1 || page == TabSheet5
@@ -327,7 +366,7 @@ void TMain_Frm::establishConnection(int address, bool automatic) {
     parameters.Lageist_ED->setEnabled(false);
     controlStates_->applyConnected();
     // A drive still busy with a traversing task from before gets its start bit taken away.
-    for (int round = 0; round < kSettleRounds; ++round) {
+    for (int round = 0; round < kSettleRounds && !closeRequested(); ++round) {
         {
             CriticalSectionLock lock(session_.busLock());
             if (session_.lastReceived.PZD1 & status_word::kTraversingJobActive) {
@@ -340,7 +379,7 @@ void TMain_Frm::establishConnection(int address, bool automatic) {
             positionControl_->STW_CBChange();
         }
     }
-    if (!automatic) {
+    if (!automatic && !closeRequested()) {
         positionControl_->STW_CBChange();
     }
 }
@@ -362,6 +401,13 @@ void TMain_Frm::SlaveID_EDExit() {
 }
 
 void TMain_Frm::DeInit_BtnClick() {
+    if (openingConnection_) {
+        // The opening under way still uses the thread and the facade; it gives way first. A
+        // pending close of the whole program stays as it is.
+        PendingClose none = PendingClose::None;
+        pendingClose_.compare_exchange_strong(none, PendingClose::Connection);
+        return;
+    }
     const std::uint8_t language = uiLanguage();
     if (session_.cyclicThread) {
         session_.cyclicThread->terminate();
@@ -373,6 +419,7 @@ void TMain_Frm::DeInit_BtnClick() {
         SleepMilliseconds(kThreadEndPauseMs);
         session_.cyclicThread->waitFor();
         session_.cyclicThread.reset();
+        cyclicDisplay_->discardPending();
     }
     setStatusText(LookupText(language, QStringLiteral("Kommunikation_schliessen")));
     if (session_.facade && session_.facade->CloseInterface() != 0) {

@@ -73,6 +73,12 @@ void TrelvikProgram::createWindows() {
     };
     auto main = std::make_unique<TMain_Frm>(*document_, dialogs_, texts_, splash_ ? this : nullptr);
     mainWindow_ = main.get();
+    // The program ends with its main window, even while other windows of it are still open.
+    QObject::connect(mainWindow_, &TMain_Frm::closed, [this] {
+        if (messageLoopRunning_) {
+            QCoreApplication::exit(0);
+        }
+    });
     keep(std::move(main));
     auto settings = std::make_unique<TEinst_Frm>(
         dialogs_, [this] { return mainWindow_->uiLanguage(); },

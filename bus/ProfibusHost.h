@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 class CriticalSection;
 class CyclicThreadLink;
@@ -19,9 +20,11 @@ public:
 
     // Null when the window has no status bar.
     virtual StatusSink* statusBar() = 0;
-    // Null while the cyclic thread has not been created.
-    virtual CyclicThreadLink* cyclicThread() = 0;
-    // The cyclic thread's critical section; asked only when cyclicThread() is not null.
+    // Null while the cyclic thread has not been created. A facade keeps the thread object (and
+    // with it the bus lock and the trace queues) for as long as the facade lives.
+    virtual std::shared_ptr<CyclicThreadLink> cyclicThread() = 0;
+    // The cyclic thread's critical section, owned by that thread; asked only when cyclicThread()
+    // is not null.
     virtual CriticalSection* busLock() = 0;
 
     // Item index of RadioGroup1: 0 "PPO1", 1 "PPO2".
@@ -38,4 +41,7 @@ public:
     // 0 English, 1 German.
     virtual std::uint8_t uiLanguage() const = 0;
     virtual bool mainWindowVisible() const = 0;
+    // True once a close was asked for while the connection is still being opened: parameter
+    // transactions then end at once as cancelled, so the opening gives way to the close.
+    virtual bool closeRequested() const { return false; }
 };

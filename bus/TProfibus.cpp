@@ -1,6 +1,8 @@
 #include "TProfibus.h"
 
 #include "CriticalSection.h"
+#include "CyclicThreadLink.h"
+#include "ParameterTransaction.h"
 #include "ProfibusHost.h"
 #include "Registry.h"
 #include "RegistryError.h"
@@ -38,9 +40,8 @@ TProfibus::TProfibus(int family, ProfibusHost& host) : family_(family), host_(ho
     if (StatusSink* statusBar = host.statusBar()) {
         setStatusBar(statusBar);
     }
-    if (CyclicThreadLink* thread = host.cyclicThread()) {
-        setBusLock(host.busLock());
-        setCyclicThread(thread);
+    if (std::shared_ptr<CyclicThreadLink> thread = host.cyclicThread()) {
+        setCyclicThread(std::move(thread), host.busLock());
     }
     parameterErrorHandler_ = [&host](const PPO2& answer) { host.showParameterError(answer); };
 
@@ -56,7 +57,7 @@ TProfibus::TProfibus(int family, ProfibusHost& host) : family_(family), host_(ho
         TransactionLinks& links = adapter_->links();
         links.statusBar = statusBar_;
         links.busLock = busLock_;
-        links.cyclicThread = cyclicThread_;
+        links.cyclicThread = cyclicThread_.get();
         links.parameterErrorHandler = parameterErrorHandler_;
         links.dialogs = &host.dialogs();
         links.uiLanguage = [&host] { return host.uiLanguage(); };
@@ -104,6 +105,9 @@ int TProfibus::WriteParameter(const PPO2& request, int code) {
     if (!adapter_) {
         return noAdapterResult();
     }
+    if (host_.closeRequested()) {
+        return kTransactionCancelled;
+    }
     handSetPointsToAdapter();
     return adapter_->WriteParameter(request, code, host_.lastReceivedTelegram());
 }
@@ -111,6 +115,9 @@ int TProfibus::WriteParameter(const PPO2& request, int code) {
 int TProfibus::ReadParameter(const PPO2& request, int code, bool quiet) {
     if (!adapter_) {
         return noAdapterResult();
+    }
+    if (host_.closeRequested()) {
+        return kTransactionCancelled;
     }
     handSetPointsToAdapter();
     return adapter_->ReadParameter(request, code, quiet, host_.lastReceivedTelegram());
@@ -144,17 +151,13 @@ void TProfibus::setStatusBar(StatusSink* statusBar) {
     }
 }
 
-void TProfibus::setBusLock(CriticalSection* busLock) {
+void TProfibus::setCyclicThread(std::shared_ptr<CyclicThreadLink> cyclicThread,
+                                CriticalSection* busLock) {
+    cyclicThread_ = std::move(cyclicThread);
     busLock_ = busLock;
     if (adapter_) {
+        adapter_->links().cyclicThread = cyclicThread_.get();
         adapter_->links().busLock = busLock;
-    }
-}
-
-void TProfibus::setCyclicThread(CyclicThreadLink* cyclicThread) {
-    cyclicThread_ = cyclicThread;
-    if (adapter_) {
-        adapter_->links().cyclicThread = cyclicThread;
     }
 }
 

@@ -18,6 +18,9 @@ class StatusSink;
 // chosen interface family (1 ifak, 2 Softing), keeps the connection settings and forwards every
 // operation. With any other family there is no adapter: the integer operations return
 // family - 2 and the others do nothing.
+//
+// It shares the cyclic thread it was built with: the thread's bus lock and trace queues stay
+// valid for as long as the facade, whenever the main window lets go of the thread.
 class TProfibus {
 public:
     static constexpr int kFamilyIfak = 1;
@@ -38,7 +41,8 @@ public:
     int CloseInterface();
     void ScanBus(ScanGrid& grid);
     void ReadInput(PPO2& record);
-    // Parameter transactions; the answer lands in the host's last received telegram.
+    // Parameter transactions; the answer lands in the host's last received telegram. While the
+    // host has a close pending they return kTransactionCancelled without touching the bus.
     int WriteParameter(const PPO2& request, int code);
     int ReadParameter(const PPO2& request, int code, bool quiet);
 
@@ -57,13 +61,17 @@ public:
     void setFamily(int family) { family_ = family; }
     int family() const { return family_; }
     void setStatusBar(StatusSink* statusBar);
-    void setBusLock(CriticalSection* busLock);
-    void setCyclicThread(CyclicThreadLink* cyclicThread);
+    // The thread whose lock serialises the transactions and which the transactions resume and
+    // trace into; busLock belongs to it.
+    void setCyclicThread(std::shared_ptr<CyclicThreadLink> cyclicThread, CriticalSection* busLock);
 
 private:
     int noAdapterResult() const { return family_ - 2; }
     void handSetPointsToAdapter();
 
+    // Declared before the adapter, which uses both until it is gone.
+    std::shared_ptr<CyclicThreadLink> cyclicThread_;
+    CriticalSection* busLock_ = nullptr;
     std::unique_ptr<InterfaceAdapter> adapter_;
     std::uint8_t telegramType_ = 1;
     int baudRateCode_ = 0;
@@ -74,8 +82,6 @@ private:
     std::atomic<std::int32_t> currentLimit_ = 0;
     int family_ = 0;
     StatusSink* statusBar_ = nullptr;
-    CriticalSection* busLock_ = nullptr;
     std::function<void(const PPO2&)> parameterErrorHandler_;
-    CyclicThreadLink* cyclicThread_ = nullptr;
     ProfibusHost& host_;
 };

@@ -74,6 +74,13 @@ void EmbeddedLine::rebuild(const vline::LineConfig& config) {
     rebuild(config, driveConfigFor(config));
 }
 
+void EmbeddedLine::reset() {
+    Instance& i = instance();
+    std::lock_guard lock(i.mutex);
+    i.line.reset(); // stops the line's thread before its drive goes
+    i.drive.reset();
+}
+
 DriveConfig EmbeddedLine::driveConfigFor(const vline::LineConfig& config) {
     DriveConfig d = DriveConfig::fromEnvironment(config.driveAddress);
     d.identNumber = config.identNumber;

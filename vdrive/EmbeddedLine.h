@@ -22,6 +22,9 @@ public:
     // Tests: replace the line and its drive. References from line() of the old one are void.
     static void rebuild(const vline::LineConfig& config, const DriveConfig& driveConfig);
     static void rebuild(const vline::LineConfig& config);
+    // Tests: drop the line and its drive; the next use builds them again from the settings and
+    // the environment of that moment.
+    static void reset();
 
     // The drive's settings for a line configuration: address, identification number and answer
     // delay from the line, the codes and the memory file from the environment.

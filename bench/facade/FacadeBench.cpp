@@ -37,7 +37,10 @@ public:
 class BenchHost : public ProfibusHost, public CyclicThreadLink {
 public:
     StatusSink* statusBar() override { return nullptr; }
-    CyclicThreadLink* cyclicThread() override { return this; }
+    // The host is its own thread and outlives the facade: the facade shares nothing.
+    std::shared_ptr<CyclicThreadLink> cyclicThread() override {
+        return std::shared_ptr<CyclicThreadLink>(std::shared_ptr<void>(), this);
+    }
     CriticalSection* busLock() override { return &lock_; }
     int telegramSelection() const override { return 1; }
     QString slaveAddressText() const override { return QStringLiteral("3"); }

@@ -1,5 +1,6 @@
 #include "ConnectionStrip.h"
 #include "CriticalSection.h"
+#include "CyclicValuesDisplay.h"
 #include "GuiTestSupport.h"
 #include "LiveListTable.h"
 #include "LookupText.h"
@@ -60,10 +61,7 @@ class ConnectionTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        ClearRegistry();
-        RebuildLine(vline::TimingMode::Fast);
-    }
+    void init() { home_ = FreshCase(vline::TimingMode::Fast); }
 
     void manualConnectionWithEitherInterface_data() {
         QTest::addColumn<int>("interfaceIndex");
@@ -441,6 +439,26 @@ private slots:
         main->close();
     }
 
+    // The last monitoring pass may leave a display update waiting; once the thread has ended it
+    // must not overwrite the closing text.
+    void closingTextStaysAfterTheLastDisplayUpdate() {
+        StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        TMain_Frm* main = program.mainWindow();
+        main->Init_BtnClick();
+        QVERIFY(Connected(main));
+        QTRY_VERIFY_WITH_TIMEOUT(!main->TabSheet1->Label37->text().isEmpty(), 5000);
+
+        main->DeInit_BtnClick();
+        const QString closed = LookupText(1, QStringLiteral("Kommunikation_schliessen_OK"));
+        QCOMPARE(main->StatusBar1->currentMessage(), closed);
+        QTest::qWait(3 * CyclicValuesDisplay::kIntervalMs);
+        QCOMPARE(main->StatusBar1->currentMessage(), closed);
+        QVERIFY2(dialogs.calls.empty(), qPrintable(Texts(dialogs)));
+    }
+
     void liveListRowsNameTheLastSlave() {
         LiveListTable table;
         table.setRowCount(4);
@@ -450,6 +468,9 @@ private slots:
         QCOMPARE(table.lastSlaveAddress(QStringLiteral("Slave")), std::optional<int>(12));
         QCOMPARE(table.lastSlaveAddress(QStringLiteral("Station")), std::nullopt);
     }
+
+private:
+    std::unique_ptr<TestHome> home_;
 };
 
 int main(int argc, char** argv) {

@@ -36,10 +36,7 @@ class ControllerWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        Registry registry;
-        registry.deleteKey(QStringLiteral("Regler_Frm"));
-    }
+    void init() { home_ = std::make_unique<TestHome>(); }
 
     void showsTheDocumentsGainsAtOnce() {
         TMyDocument document;
@@ -124,6 +121,9 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
         QCOMPARE(window.speedcontr_GrB->title(), QStringLiteral("Geschwindigkeitsregler"));
     }
+
+private:
+    std::unique_ptr<TestHome> home_;
 };
 
 QTEST_MAIN(ControllerWindowTest)

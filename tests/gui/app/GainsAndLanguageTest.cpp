@@ -77,10 +77,7 @@ class GainsAndLanguageTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        ClearRegistry();
-        RebuildLine(vline::TimingMode::Fast);
-    }
+    void init() { home_ = FreshCase(vline::TimingMode::Fast); }
 
     void trackBarsRunTo2000InStepsOf100() {
         ConnectedProgram p;
@@ -293,6 +290,9 @@ private slots:
         QVERIFY(dialogs.calls.empty());
         main->close();
     }
+
+private:
+    std::unique_ptr<TestHome> home_;
 };
 
 QTEST_MAIN(GainsAndLanguageTest)

@@ -5,6 +5,7 @@
 #include "Registry.h"
 #include "ScriptedDialogService.h"
 #include "TMain_Frm.h"
+#include "TestHome.h"
 #include "TrelvikProgram.h"
 
 #include <QApplication>
@@ -24,16 +25,9 @@
 #include <set>
 #include <vector>
 
-// Helpers of the main window's GUI tests: settings in the test's own registry folder, a fresh
-// embedded line, and the user's gestures that the handlers react to.
+// Helpers of the main window's GUI tests: a home of the test's own, a fresh embedded line, and
+// the user's gestures that the handlers react to.
 namespace gui_test {
-
-inline void ClearRegistry() {
-    Registry registry;
-    for (const char* key : {"Divers", "SaveValues", "Trace_Frm"}) {
-        registry.deleteKey(QString::fromLatin1(key));
-    }
-}
 
 struct Setting {
     const char* name;
@@ -64,6 +58,14 @@ inline void RebuildLine(vline::TimingMode timing) {
     vline::LineConfig config;
     config.timing = timing;
     vdrive::EmbeddedLine::rebuild(config);
+}
+
+// What every test function starts from: empty settings and drive memory in a home of its own,
+// and a new line in the given timing. Keep the result until the next test function's init().
+[[nodiscard]] inline std::unique_ptr<TestHome> FreshCase(vline::TimingMode timing) {
+    auto home = std::make_unique<TestHome>();
+    RebuildLine(timing);
+    return home;
 }
 
 // The focus leaves the control for another one of the window, as a Tab key press does.
@@ -122,6 +124,17 @@ public:
             }
         }
         return written;
+    }
+    // The exchanges from the given one on that carried a parameter request for the number.
+    std::vector<Exchange> requestsFor(int number, std::size_t from = 0) const {
+        std::lock_guard lock(mutex_);
+        std::vector<Exchange> requests;
+        for (std::size_t i = from; i < exchanges_.size(); ++i) {
+            if ((exchanges_[i].pke >> 12) != 0 && (exchanges_[i].pke & 0x07FF) == number) {
+                requests.push_back(exchanges_[i]);
+            }
+        }
+        return requests;
     }
     // The process-data word n (1 to 6) of the last exchange.
     std::uint16_t lastWord(int n) const {

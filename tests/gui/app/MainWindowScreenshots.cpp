@@ -20,8 +20,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
-    gui_test::ClearRegistry();
-    gui_test::RebuildLine(vline::TimingMode::Fast);
+    const auto home = gui_test::FreshCase(vline::TimingMode::Fast);
     gui_test::ConnectedProgram program;
     TMain_Frm* main = program.main;
     main->PageControl1->setCurrentWidget(main->TabSheet1);

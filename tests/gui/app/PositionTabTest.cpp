@@ -63,10 +63,7 @@ class PositionTabTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        ClearRegistry();
-        RebuildLine(vline::TimingMode::Fast);
-    }
+    void init() { home_ = FreshCase(vline::TimingMode::Fast); }
 
     void aNewTargetAlternatesTheWholeControlWord() {
         const struct {
@@ -492,6 +489,9 @@ private slots:
         QCOMPARE(program.document().LowerLimit(), lower);
         QCOMPARE(program.document().UpperLimit(), upper);
     }
+
+private:
+    std::unique_ptr<TestHome> home_;
 };
 
 int main(int argc, char** argv) {

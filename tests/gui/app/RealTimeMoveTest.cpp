@@ -10,9 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace gui_test;
 
@@ -22,10 +26,7 @@ class RealTimeMoveTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        ClearRegistry();
-        RebuildLine(vline::TimingMode::RealTime);
-    }
+    void init() { home_ = FreshCase(vline::TimingMode::RealTime); }
 
     void initAndStartMoveTheDrive() {
         StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}, {"SlaveAddress", "3"}});
@@ -54,6 +55,93 @@ private slots:
         QVERIFY(dialogs.calls.empty());
         main->close();
     }
+
+    // A close while Init is uploading the setup parameters, right after the upload, or once the
+    // connection is up: the opening gives way, then the connection or the program ends as after
+    // any other close.
+    void closingInAnyPhaseOfTheConnection_data() {
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<bool>("program");
+        for (const char* phase : {"upload", "settling", "connected"}) {
+            QTest::addRow("%s, close the connection", phase) << QString::fromLatin1(phase) << false;
+            QTest::addRow("%s, close the program", phase) << QString::fromLatin1(phase) << true;
+        }
+    }
+
+    void closingInAnyPhaseOfTheConnection() {
+        QFETCH(QString, phase);
+        QFETCH(bool, program);
+        StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}, {"SlaveAddress", "3"}});
+        const auto recorder = ExchangeRecorder::Install();
+        ScriptedDialogService dialogs;
+        TrelvikProgram trelvik(dialogs, {QStringLiteral("trelvik"), QStringLiteral("/NOSPLASH")});
+        QVERIFY(trelvik.start());
+        TMain_Frm* main = trelvik.mainWindow();
+
+        bool opening = false;
+        bool asked = false;
+        std::size_t beforeClose = 0;
+        const auto close = [&] {
+            asked = true;
+            beforeClose = recorder->exchanges().size();
+            if (program) {
+                main->close();
+            } else {
+                main->DeInit_BtnClick();
+            }
+        };
+        // Runs while Init waits for the drive's answers.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (asked || !opening) {
+                return;
+            }
+            // Parameter 1 is in the middle of the upload; 0x443F is set once it is done, before
+            // the drive is left to settle.
+            const bool now = phase == QStringLiteral("upload")
+                                 ? !recorder->requestsFor(1).empty()
+                                 : phase == QStringLiteral("settling") &&
+                                       main->session().outgoing.PZD1 == 0x443F;
+            if (now) {
+                close();
+            }
+        });
+        watch.start(1);
+        opening = true;
+        main->Init_BtnClick();
+        opening = false;
+        if (phase == QStringLiteral("connected")) {
+            QVERIFY(!asked);
+            close();
+        }
+        QVERIFY(asked);
+
+        QVERIFY(!main->session().cyclicThread);
+        QVERIFY2(dialogs.calls.empty(),
+                 dialogs.calls.empty() ? "" : qPrintable(dialogs.calls[0].text));
+        if (phase == QStringLiteral("upload")) {
+            // The upload stopped: its last parameter was never asked for.
+            QVERIFY(recorder->requestsFor(964).empty());
+        }
+        if (program) {
+            QVERIFY(!main->isVisible());
+            // The closing read of the actual position carried the control word without the start
+            // bit, and the drive was left with that word.
+            const auto reads = recorder->requestsFor(40, beforeClose);
+            QVERIFY(std::any_of(reads.begin(), reads.end(),
+                                [](const auto& read) { return (read.controlWord & 0x10) == 0; }));
+            QCOMPARE(recorder->exchanges().back().controlWord & 0x10, 0);
+        } else {
+            QVERIFY(!main->session().facade);
+            QVERIFY(main->strip->Init_Btn->isEnabled());
+            QCOMPARE(main->StatusBar1->currentMessage(),
+                     LookupText(1, QStringLiteral("Kommunikation_schliessen_OK")));
+            main->close();
+        }
+    }
+
+private:
+    std::unique_ptr<TestHome> home_;
 };
 
 int main(int argc, char** argv) {

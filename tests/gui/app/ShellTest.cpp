@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 TRELVIK_VERSION_BLOCK("Test Company", "Shell test", "9.8.7", "shell", "Test Copyright", "", "shell",
@@ -62,7 +63,7 @@ class ShellTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { ClearRegistry(); }
+    void init() { home_ = FreshCase(vline::TimingMode::Fast); }
 
     void firstStartOpensTheSettingsAndCancelEndsWithoutWriting() {
         ScriptedDialogService dialogs;
@@ -317,6 +318,7 @@ private slots:
 
     void monitoringShowsTheDrivesStateAndCloseClearsTheStartBit() {
         StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}, {"SlaveAddress", "3"}});
+        const auto recorder = ExchangeRecorder::Install();
         ScriptedDialogService dialogs;
         TrelvikProgram program(dialogs, kNoSplash);
         QVERIFY(program.start());
@@ -349,10 +351,45 @@ private slots:
             CriticalSectionLock lock(main->session().busLock());
             main->session().outgoing.PZD1 = 0x447F;
         }
+        const std::size_t beforeClose = recorder->exchanges().size();
         main->close();
         QVERIFY(!main->session().cyclicThread);
         QCOMPARE(main->session().outgoing.PZD1 & 0x10, 0);
         QCOMPARE(StoredInteger("Interface"), 0);
+        // The closing read of the actual position carried the control word without the start
+        // bit, and the drive was left with that word (a monitoring pass under way may still end
+        // its reads after it).
+        const auto reads = recorder->requestsFor(40, beforeClose);
+        QVERIFY(std::any_of(reads.begin(), reads.end(),
+                            [](const auto& read) { return read.controlWord == 0x446F; }));
+        QCOMPARE(recorder->exchanges().back().controlWord, std::uint16_t{0x446F});
+    }
+
+    // Another window of the program left open does not keep the program running.
+    void closingTheMainWindowEndsTheProgram() {
+        StoreSettings({{"Baudrate", 9}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QTimer gesture;
+        QObject::connect(&gesture, &QTimer::timeout, [&] {
+            // Once the message loop runs.
+            if (QThread::currentThread()->loopLevel() > 0) {
+                gesture.stop();
+                program.window(QStringLiteral("Regler_Frm"))->show();
+                program.mainWindow()->close();
+            }
+        });
+        gesture.start(10);
+        bool stillRunning = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            stillRunning = true;
+            QCoreApplication::exit(1);
+        });
+        watchdog.start(10000);
+        QCOMPARE(program.run(), 0);
+        QVERIFY(!stillRunning);
     }
 
     void closingAndReopeningTheConnection() {
@@ -372,6 +409,9 @@ private slots:
         }
         QVERIFY(dialogs.calls.empty());
     }
+
+private:
+    std::unique_ptr<TestHome> home_;
 };
 
 int main(int argc, char** argv) {

@@ -277,7 +277,7 @@ class WindowTextCoverageTest : public QObject {
 
 private slots:
     void everyDesignTextOfEveryWindowHasAnEnglishTranslation() {
-        ClearRegistry();
+        const auto home = FreshCase(vline::TimingMode::Fast);
         // Language 2 keeps the design texts: no catalogue is selected.
         StoreSettings({{"Baudrate", 9}, {"Language", 2}});
         RecordingTranslator recorder;

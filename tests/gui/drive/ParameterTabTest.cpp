@@ -43,8 +43,7 @@ class ParameterTabTest : public QObject {
 
 private slots:
     void init() {
-        ClearRegistry();
-        RebuildLine(vline::TimingMode::Fast);
+        home_ = FreshCase(vline::TimingMode::Fast);
         StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}, {"SlaveAddress", "3"}});
         dialogs_ = std::make_unique<ScriptedDialogService>();
         program_ = std::make_unique<TrelvikProgram>(*dialogs_, kNoSplash);
@@ -337,6 +336,7 @@ private slots:
     }
 
 private:
+    std::unique_ptr<TestHome> home_;
     std::unique_ptr<ScriptedDialogService> dialogs_;
     std::unique_ptr<TrelvikProgram> program_;
     TMain_Frm* main_ = nullptr;

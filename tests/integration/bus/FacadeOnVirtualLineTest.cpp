@@ -1,6 +1,7 @@
 #include "EmbeddedLine.h"
 #include "FakeProfibusHost.h"
 #include "LookupText.h"
+#include "ParameterTransaction.h"
 #include "PkwEchoDevice.h"
 #include "RecordingScanGrid.h"
 #include "Registry.h"
@@ -223,6 +224,64 @@ TEST_P(FacadeOnVirtualLineTest, ASlaveThatLeftTheDataExchangeIsStartedAgain) {
     EXPECT_EQ(bus->ReadParameter(request, 10, false), 0);
     EXPECT_EQ(host.lastReceived.value(), 321);
     EXPECT_TRUE(Line().isInDataExchange(kEchoAddress));
+}
+
+// A cyclic thread that the host hands out as a shared object, as the main window does.
+struct SharedCyclicThread : CyclicThreadLink {
+    CriticalSection lock;
+    TraceQueues queues;
+    int resumes = 0;
+
+    void resumeIfSuspended() override { ++resumes; }
+    void setQuietStatusText(const QString&) override {}
+    TraceQueues& traceQueues() override { return queues; }
+};
+
+struct SharingHost : FakeProfibusHost {
+    std::shared_ptr<SharedCyclicThread> thread = std::make_shared<SharedCyclicThread>();
+
+    std::shared_ptr<CyclicThreadLink> cyclicThread() override { return thread; }
+    CriticalSection* busLock() override { return &thread->lock; }
+};
+
+// The main window lets go of the cyclic thread when a connection closes, while the facade may
+// still be in use; the thread's lock and trace queues must stay as long as the facade.
+TEST_P(FacadeOnVirtualLineTest, KeepsTheCyclicThreadItWasBuiltWith) {
+    SharingHost sharing;
+    sharing.addressText = QString::number(kEchoAddress);
+    const std::weak_ptr<SharedCyclicThread> thread = sharing.thread;
+    auto bus = std::make_unique<TProfibus>(family(), sharing);
+    ASSERT_EQ(bus->OpenInterface(), 0);
+    ASSERT_EQ(bus->OpenSlave(kEchoAddress), 0);
+    sharing.thread.reset();
+    ASSERT_FALSE(thread.expired());
+
+    PPO2 request;
+    request.setValue(7);
+    EXPECT_EQ(bus->WriteParameter(request, 10), 0);
+    EXPECT_EQ(thread.lock()->resumes, 1);
+    EXPECT_TRUE(thread.lock()->queues.takeSent());
+    bus.reset();
+    EXPECT_TRUE(thread.expired());
+}
+
+// A close asked for while a connection opens: transactions end as cancelled, and nothing more
+// reaches the drive until the close has run.
+TEST_P(FacadeOnVirtualLineTest, APendingCloseCancelsTransactionsBeforeTheyReachTheBus) {
+    auto bus = connect();
+    PPO2 request;
+    request.setValue(9);
+    ASSERT_EQ(bus->WriteParameter(request, 10), 0);
+    const std::size_t blocks = echo->received.size();
+    host.closing = true;
+    EXPECT_EQ(bus->WriteParameter(request, 11), kTransactionCancelled);
+    EXPECT_EQ(bus->ReadParameter(request, 10, true), kTransactionCancelled);
+    EXPECT_EQ(bus->ReadParameter(request, 10, false), kTransactionCancelled);
+    EXPECT_EQ(echo->received.size(), blocks);
+    EXPECT_TRUE(host.dialogService.calls.empty());
+    host.closing = false;
+    EXPECT_EQ(bus->ReadParameter(request, 10, false), 0);
+    EXPECT_EQ(host.lastReceived.value(), 9);
 }
 
 TEST_P(FacadeOnVirtualLineTest, ASecondFacadeFindsTheCardBusy) {

@@ -9,6 +9,7 @@
 #include "CyclicThreadLink.h"
 
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 // The main window as the facade sees it: a status bar, a cyclic thread with its bus lock, the
@@ -18,6 +19,7 @@ public:
     int selection = 1;
     QString addressText = QStringLiteral("4");
     bool withCyclicThread = true;
+    bool closing = false;
     ScriptedDialogService dialogService;
     CriticalSection lock;
     TraceQueues queues;
@@ -28,7 +30,11 @@ public:
     int resumes = 0;
 
     StatusSink* statusBar() override { return this; }
-    CyclicThreadLink* cyclicThread() override { return withCyclicThread ? this : nullptr; }
+    // The fake is its own thread and outlives every facade of a test: the facade shares nothing.
+    std::shared_ptr<CyclicThreadLink> cyclicThread() override {
+        return withCyclicThread ? std::shared_ptr<CyclicThreadLink>(std::shared_ptr<void>(), this)
+                                : nullptr;
+    }
     CriticalSection* busLock() override { return &lock; }
     int telegramSelection() const override { return selection; }
     QString slaveAddressText() const override { return addressText; }
@@ -37,6 +43,7 @@ public:
     DialogService& dialogs() override { return dialogService; }
     std::uint8_t uiLanguage() const override { return 0; }
     bool mainWindowVisible() const override { return true; }
+    bool closeRequested() const override { return closing; }
 
     void setStatusText(const QString& text) override { statusTexts << text; }
 
