@@ -40,10 +40,7 @@ class LeavingFieldsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        ClearRegistry();
-        RebuildLine(vline::TimingMode::Fast);
-    }
+    void init() { home_ = FreshCase(vline::TimingMode::Fast); }
 
     void onlyTheUserLeavesAField() {
         const struct {
@@ -112,6 +109,9 @@ private slots:
             QVERIFY2(p.dialogs.calls.empty(), c.name);
         }
     }
+
+private:
+    std::unique_ptr<TestHome> home_;
 };
 
 int main(int argc, char** argv) {

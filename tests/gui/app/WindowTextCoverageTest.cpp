@@ -340,7 +340,7 @@ private slots:
     // whole in both languages and with the longest values the live labels take.
     void everyTextIsShownWhole() {
         QFETCH(int, startLanguage);
-        ClearRegistry();
+        const auto home = FreshCase(vline::TimingMode::Fast);
         StoreSettings({{"Baudrate", 9}, {"Language", startLanguage}, {"Password", 1}});
         ScriptedDialogService dialogs;
         TrelvikProgram program(

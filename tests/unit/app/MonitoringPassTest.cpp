@@ -87,7 +87,7 @@ private:
 class PassHost : public TTimerThread::Host, public ProfibusHost, public StatusSink {
 public:
     explicit PassHost(int telegramSelection = 1) : selection(telegramSelection) {
-        thread = std::make_unique<TTimerThread>(*this);
+        thread = std::make_shared<TTimerThread>(*this);
         thread->setTelegramType(selection);
         bus = std::make_unique<TProfibus>(TProfibus::kFamilyIfak, *this);
         EXPECT_EQ(bus->OpenInterface(), 0);
@@ -107,7 +107,7 @@ public:
     void ShowCyclicValues() override { ++shows; }
     void DrainTraceQueues() override {}
     StatusSink* statusBar() override { return this; }
-    CyclicThreadLink* cyclicThread() override { return thread.get(); }
+    std::shared_ptr<CyclicThreadLink> cyclicThread() override { return thread; }
     CriticalSection* busLock() override { return &thread->busLock(); }
     int telegramSelection() const override { return selection; }
     QString slaveAddressText() const override { return QString::number(kDriveAddress); }
@@ -125,13 +125,14 @@ public:
     QStringList statusTexts;
     std::vector<PPO2> parameterErrors;
     ScriptedDialogService dialogService;
-    std::unique_ptr<TTimerThread> thread;
+    std::shared_ptr<TTimerThread> thread;
     std::unique_ptr<TProfibus> bus;
 };
 
 class MonitoringPassTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    // Every case starts from an empty home and a new line, so each sets up its own.
+    void SetUp() override {
         vline::LineConfig config;
         config.timing = vline::TimingMode::Fast;
         vdrive::EmbeddedLine::rebuild(config);
@@ -139,8 +140,8 @@ protected:
         registry.openKey(QStringLiteral("Divers"), true);
         registry.writeInteger(QStringLiteral("Baudrate"), 9);
         registry.flush();
+        replaceDrive();
     }
-    void SetUp() override { replaceDrive(); }
     void TearDown() override { vdrive::EmbeddedLine::line().detach(kDriveAddress); }
 
     // A drive with the default script in place of the one before.
