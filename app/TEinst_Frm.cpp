@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 namespace {
 
 const QString kBaudRate = QStringLiteral("Baudrate");
+constexpr int kFrameDecorationWidth = 120;
 
 } // namespace
 
@@ -80,6 +82,12 @@ void TEinst_Frm::showEvent(QShowEvent* event) {
 
 void TEinst_Frm::retranslate() {
     setWindowTitle(tr("Interface Einstellungen"));
+    // A window manager shortens a caption wider than the frame; keep room for the whole caption
+    // (drawn bold by most) beside the frame's icon and buttons.
+    QFont captionFont = font();
+    captionFont.setBold(true);
+    setMinimumWidth(QFontMetrics(captionFont).horizontalAdvance(windowTitle()) +
+                    kFrameDecorationWidth);
     Baudrate_GrB->setTitle(tr("Baudrate"));
     Save_Btn->setText(tr("Speichern"));
     Cancel_Btn->setText(tr("Abbrechen"));
