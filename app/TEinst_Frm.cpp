@@ -2,8 +2,8 @@
 
 #include "DialogService.h"
 #include "FormHelpers.h"
-#include "LookupText.h"
 #include "RegistryError.h"
+#include "Texts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -20,10 +20,9 @@ const QString kBaudRate = QStringLiteral("Baudrate");
 
 } // namespace
 
-TEinst_Frm::TEinst_Frm(DialogService& dialogs, std::function<std::uint8_t()> uiLanguage,
-                       std::function<void()> endProgram, QWidget* parent)
+TEinst_Frm::TEinst_Frm(DialogService& dialogs, std::function<void()> endProgram, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      dialogs_(dialogs), uiLanguage_(std::move(uiLanguage)), endProgram_(std::move(endProgram)) {
+      dialogs_(dialogs), endProgram_(std::move(endProgram)) {
     setObjectName(QStringLiteral("Einst_Frm"));
     registry_.openKey(QStringLiteral("Divers"), true);
 
@@ -97,8 +96,8 @@ void TEinst_Frm::reject() {
         return;
     }
     const DialogAnswer answer =
-        dialogs_.messageBox(LookupText(uiLanguage_(), QStringLiteral("Access_define")),
-                            QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::OkCancel);
+        dialogs_.messageBox(Texts::text(QStringLiteral("Access_define")), QStringLiteral("Error"),
+                            MessageIcon::Stop, MessageButtons::OkCancel);
     if (answer == DialogAnswer::Cancel) {
         programEndRequested_ = true;
         QDialog::reject();

@@ -13,7 +13,6 @@
 #include "ExecutableFolder.h"
 #include "FormHelpers.h"
 #include "LeaveHandler.h"
-#include "LookupText.h"
 #include "MainMenu.h"
 #include "MotorParameterTab.h"
 #include "NumberHelpers.h"
@@ -31,6 +30,7 @@
 #include "TMyDocument.h"
 #include "TRadioGroup.h"
 #include "TVersionInformation.h"
+#include "Texts.h"
 #include "UiEvents.h"
 #include "WindowTexts.h"
 
@@ -111,14 +111,14 @@ TMain_Frm::TMain_Frm(TMyDocument& document, DialogService& dialogs, WindowTexts&
         registry.openKey(kDivers, true);
         reportProgress("Read Registry-Values (Settings)...");
         reportProgress("Set Language...");
-        session_.uiLanguage =
+        Texts::setLanguage(
             static_cast<std::uint8_t>(registry.valueExists(QStringLiteral("Language"))
                                           ? registry.readInteger(QStringLiteral("Language"))
-                                          : 1);
+                                          : 1));
     }
     // 8.-11. The stored contents survive the translation of the form.
     SaveControlValues();
-    applyLanguage(session_.uiLanguage.load());
+    applyLanguage(Texts::language());
     setAxisCaptions();
     RestoreControlValues();
     // 12.
@@ -274,12 +274,12 @@ void TMain_Frm::applyLanguage(std::uint8_t language) {
     // The glyph comes first: without it the language stays as it was.
     if (language == 1) {
         strip->Lan_Btn->setIcon(FlagGlyph("GB.bmp"));
-        session_.uiLanguage = language;
+        Texts::setLanguage(language);
         showLanguageItems();
         texts_.select(QStringLiteral("de_CH"));
     } else if (language == 0) {
         strip->Lan_Btn->setIcon(FlagGlyph("DE.bmp"));
-        session_.uiLanguage = language;
+        Texts::setLanguage(language);
         showLanguageItems();
         texts_.select(QStringLiteral("en_US"));
     }
@@ -288,8 +288,8 @@ void TMain_Frm::applyLanguage(std::uint8_t language) {
 }
 
 void TMain_Frm::showLanguageItems() {
-    menu->English1->setChecked(uiLanguage() == 0);
-    menu->Deutsch1->setChecked(uiLanguage() == 1);
+    menu->English1->setChecked(Texts::language() == 0);
+    menu->Deutsch1->setChecked(Texts::language() == 1);
 }
 
 void TMain_Frm::setAxisCaptions() {
@@ -298,25 +298,23 @@ void TMain_Frm::setAxisCaptions() {
 }
 
 void TMain_Frm::setGearCaptions() {
-    const std::uint8_t language = uiLanguage();
     ParameterTab& p = *TabSheet2;
-    p.Label11->setText(LookupText(language, QStringLiteral("Label11")) +
+    p.Label11->setText(Texts::text(QStringLiteral("Label11")) +
                        NumberText(FieldValue(*p.Getriebeunters_ED) * 0.0001));
     p.Label9->setText(NumberText(FieldValue(*p.Weg_p_Um_ED) * 0.0001) + QStringLiteral("mm/") +
-                      LookupText(language, QStringLiteral("Label9")));
+                      Texts::text(QStringLiteral("Label9")));
 }
 
 void TMain_Frm::setActualValueCaptions() {
-    const std::uint8_t language = uiLanguage();
     ParameterTab& p = *TabSheet2;
     PositionTab& t = *TabSheet1;
     const QString unit = p.Einheit_CB->currentText();
     const QString position =
-        LookupText(language, QStringLiteral("Istpos_Lab")) + QStringLiteral(" 0") + unit;
+        Texts::text(QStringLiteral("Istpos_Lab")) + QStringLiteral(" 0") + unit;
     t.Mompos_Lab->setText(position);
     t.Istpos_Lab->setText(position);
-    t.Istgesch_Lab->setText(LookupText(language, QStringLiteral("Istgesch_Lab")) +
-                            QLatin1Char(' ') + unit + QLatin1Char('/') + p.Gesch_CB->currentText());
+    t.Istgesch_Lab->setText(Texts::text(QStringLiteral("Istgesch_Lab")) + QLatin1Char(' ') + unit +
+                            QLatin1Char('/') + p.Gesch_CB->currentText());
 }
 
 void TMain_Frm::retranslate() {
@@ -498,7 +496,7 @@ void TMain_Frm::writeSettings() {
     registry.writeInteger(QStringLiteral("AutoInit"), strip->Auto_CB->isChecked() ? 1 : 0);
     registry.writeInteger(QStringLiteral("Interface"), strip->Interface_RGB->itemIndex());
     registry.writeInteger(QStringLiteral("PPO"), strip->RadioGroup1->itemIndex());
-    registry.writeInteger(QStringLiteral("Language"), uiLanguage());
+    registry.writeInteger(QStringLiteral("Language"), Texts::language());
     registry.writeString(QStringLiteral("SlaveAddress"), strip->SlaveID_ED->text());
     registry.writeString(QStringLiteral("Anfang"), TabSheet1->anfang_ED->text());
     registry.writeString(QStringLiteral("Ende"), TabSheet1->ziel_ED->text());
@@ -513,7 +511,7 @@ void TMain_Frm::mousePressEvent(QMouseEvent* event) {
     const QWidget* hit = childAt(event->position().toPoint());
     const bool onSurface = !hit || hit == centralWidget() || hit == strip;
     if (onSurface && strip->Init_Btn->isEnabled()) {
-        dialogs_.messageBox(LookupText(uiLanguage(), QStringLiteral("InitFirst")), QString(),
+        dialogs_.messageBox(Texts::text(QStringLiteral("InitFirst")), QString(),
                             MessageIcon::Exclamation, MessageButtons::Ok);
     }
     QMainWindow::mousePressEvent(event);
@@ -649,7 +647,7 @@ void TMain_Frm::showParameterError(const PPO2& answer) {
     if (identifier != 7) {
         p.Label59->setText(QString());
         colour(p.Label47, QColor(0, 128, 0));
-        p.Label47->setText(uiLanguage() != 0 ? QStringLiteral("kein Fehler!")
+        p.Label47->setText(!Texts::english() ? QStringLiteral("kein Fehler!")
                                              : QStringLiteral("no Error!"));
         for (QLabel* label : {p.Label3, p.Label57, p.Label43}) {
             label->setText(QStringLiteral(" - "));
@@ -662,11 +660,11 @@ void TMain_Frm::showParameterError(const PPO2& answer) {
         session_.lastRefusal = BusSession::ParameterRefusal{copy.PKE & 0x0FFF, errorNumber};
     }
     colour(p.Label47, QColor(255, 0, 0));
-    p.Label47->setText(LookupText(uiLanguage(), QStringLiteral("Fehler")));
+    p.Label47->setText(Texts::text(QStringLiteral("Fehler")));
     colour(p.Label59, QColor(255, 0, 0));
-    p.Label59->setText(LookupText(uiLanguage(), QStringLiteral("Parameterfehler")));
+    p.Label59->setText(Texts::text(QStringLiteral("Parameterfehler")));
     p.Label3->setText(QString::number(copy.PKE & 0x0FFF));
-    if (const std::optional<QString> description = PkwErrorText(errorNumber, uiLanguage() != 0)) {
+    if (const std::optional<QString> description = PkwErrorText(errorNumber, !Texts::english())) {
         p.Label43->setText(QString::number(errorNumber));
         p.Label57->setText(*description);
     }
@@ -682,7 +680,6 @@ void TMain_Frm::ShowCyclicValues() {
     snapshot.actualPosition = thread->actualPosition();
     snapshot.statusBarText = thread->statusBarText();
     snapshot.positionUnit = TabSheet2->Einheit_CB->currentText();
-    snapshot.language = uiLanguage();
     cyclicDisplay_->present(std::move(snapshot));
     thread->setTelegramType(strip->RadioGroup1->itemIndex());
     DrainTraceQueues();

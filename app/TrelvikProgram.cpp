@@ -81,7 +81,7 @@ void TrelvikProgram::createWindows() {
     });
     keep(std::move(main));
     auto settings = std::make_unique<TEinst_Frm>(
-        dialogs_, [this] { return mainWindow_->uiLanguage(); },
+        dialogs_,
         [this] {
             // Before the message loop runs, the start-up sees the request itself.
             if (messageLoopRunning_) {
@@ -92,8 +92,7 @@ void TrelvikProgram::createWindows() {
     settingsWindow_ = settings.get();
     keep(std::move(settings));
     keep(std::make_unique<WindowShell>("TParameterliste_Frm", "Parameterliste"));
-    auto controller = std::make_unique<TRegler_Frm>(*document_, dialogs_,
-                                                    [this] { return mainWindow_->uiLanguage(); });
+    auto controller = std::make_unique<TRegler_Frm>(*document_, dialogs_);
     QWidget* controllerWindow = controller.get();
     keep(std::move(controller));
     const QString executable =

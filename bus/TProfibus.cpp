@@ -60,7 +60,6 @@ TProfibus::TProfibus(int family, ProfibusHost& host) : family_(family), host_(ho
         links.cyclicThread = cyclicThread_.get();
         links.parameterErrorHandler = parameterErrorHandler_;
         links.dialogs = &host.dialogs();
-        links.uiLanguage = [&host] { return host.uiLanguage(); };
         links.mainWindowVisible = [&host] { return host.mainWindowVisible(); };
     }
 
