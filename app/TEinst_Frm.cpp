@@ -14,17 +14,10 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString kBaudRate = QStringLiteral("Baudrate");
-
-} // namespace
-
 TEinst_Frm::TEinst_Frm(DialogService& dialogs, std::function<void()> endProgram, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       dialogs_(dialogs), endProgram_(std::move(endProgram)) {
     setObjectName(QStringLiteral("Einst_Frm"));
-    registry_.openKey(QStringLiteral("Divers"), true);
 
     Baudrate_GrB = NamedControl<QGroupBox>(this, "Baudrate_GrB");
     Baudrate_CB = NamedControl<QComboBox>(Baudrate_GrB, "Baudrate_CB");
@@ -67,9 +60,7 @@ void TEinst_Frm::showEvent(QShowEvent* event) {
     }
     int index = kDefaultBaudRateIndex;
     try {
-        if (registry_.valueExists(kBaudRate)) {
-            index = registry_.readInteger(kBaudRate);
-        }
+        index = settings_.baudRate().value_or(index);
     } catch (const RegistryError&) {
         index = 0;
     }
@@ -85,13 +76,13 @@ void TEinst_Frm::retranslate() {
 }
 
 void TEinst_Frm::save() {
-    registry_.writeInteger(kBaudRate, Baudrate_CB->currentIndex());
-    registry_.flush();
+    settings_.setBaudRate(Baudrate_CB->currentIndex());
+    settings_.flush();
     accept();
 }
 
 void TEinst_Frm::reject() {
-    if (registry_.valueExists(kBaudRate)) {
+    if (settings_.baudRate()) {
         QDialog::reject();
         return;
     }

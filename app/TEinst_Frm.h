@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Registry.h"
+#include "StoredSettings.h"
 
 #include <QDialog>
 
@@ -46,6 +46,6 @@ private:
 
     DialogService& dialogs_;
     std::function<void()> endProgram_;
-    Registry registry_;
+    StoredSettings settings_;
     bool programEndRequested_ = false;
 };

@@ -21,9 +21,9 @@
 #include "PositionBar.h"
 #include "PositionControl.h"
 #include "PositionTab.h"
-#include "Registry.h"
 #include "SetFormControlsEnabled.h"
 #include "StartupProgress.h"
+#include "StoredSettings.h"
 #include "TEinst_Frm.h"
 #include "THelp_Frm.h"
 #include "TInfo_Frm.h"
@@ -59,7 +59,6 @@
 
 namespace {
 
-const QString kDivers = QStringLiteral("Divers");
 constexpr int kFirstShowPauseMs = 200;
 constexpr std::uint16_t kStartBit = 0x0010;
 constexpr int kPositionParameter = 40;
@@ -107,14 +106,10 @@ TMain_Frm::TMain_Frm(TMyDocument& document, DialogService& dialogs, WindowTexts&
     // 6.-7.
     reportProgress("Loading Registry Data...");
     {
-        Registry registry;
-        registry.openKey(kDivers, true);
+        const StoredSettings settings;
         reportProgress("Read Registry-Values (Settings)...");
         reportProgress("Set Language...");
-        Texts::setLanguage(
-            static_cast<std::uint8_t>(registry.valueExists(QStringLiteral("Language"))
-                                          ? registry.readInteger(QStringLiteral("Language"))
-                                          : 1));
+        Texts::setLanguage(static_cast<std::uint8_t>(settings.language().value_or(1)));
     }
     // 8.-11. The stored contents survive the translation of the form.
     SaveControlValues();
@@ -362,25 +357,15 @@ void TMain_Frm::hideEvent(QHideEvent* event) {
 }
 
 void TMain_Frm::FirstShow() {
-    Registry registry;
-    registry.openKey(kDivers, true);
-    const auto exists = [&](const char* name) {
-        return registry.valueExists(QString::fromLatin1(name));
-    };
-    const auto integer = [&](const char* name) {
-        return registry.readInteger(QString::fromLatin1(name));
-    };
-    const auto text = [&](const char* name) {
-        return registry.readString(QString::fromLatin1(name));
-    };
-    if (exists("Password")) {
-        session_.accessFlag = integer("Password");
+    const StoredSettings settings;
+    if (const std::optional<int> password = settings.password()) {
+        session_.accessFlag = *password;
         if (PageControl1->count() <= kTabCount - 1) {
             PageControl1->addTab(TabSheet5, MainText("Motorparameter"));
         }
     }
     reportProgress("Read Registry-Values (Settings)...");
-    if (!exists("Baudrate") && settingsWindow_) {
+    if (!settings.baudRate() && settingsWindow_) {
         settingsWindow_->exec();
         if (settingsWindow_->programEndRequested()) {
             programEndRequested_ = true;
@@ -388,23 +373,23 @@ void TMain_Frm::FirstShow() {
         }
     }
     if (traceWindow_) {
-        traceWindow_->setVisible(exists("TraceWindow") && integer("TraceWindow") != 0);
+        traceWindow_->setVisible(settings.traceWindow().value_or(0) != 0);
     }
-    if (exists("SlaveAddress")) {
-        strip->SlaveID_ED->setText(text("SlaveAddress"));
+    if (const std::optional<QString> address = settings.slaveAddress()) {
+        strip->SlaveID_ED->setText(*address);
     }
     // The stored choices take effect as the user's clicks on them would.
-    strip->Interface_RGB->setItemIndex(exists("Interface") ? integer("Interface") : -1);
+    strip->Interface_RGB->setItemIndex(settings.interfaceIndex().value_or(-1));
     Interface_RGBClick();
-    strip->RadioGroup1->setItemIndex(exists("PPO") ? integer("PPO") : 1);
+    strip->RadioGroup1->setItemIndex(settings.telegramIndex().value_or(1));
     RadioGroup1Click();
     // The speed set-point lives in the document, whose views would otherwise overwrite the edit
     // with the document's value at the next refresh.
-    const QString speed = exists("Gesch") ? text("Gesch") : QStringLiteral("0");
+    const QString speed = settings.speed().value_or(QStringLiteral("0"));
     TabSheet1->Sollgesch_ED->setText(speed);
     document_.SetSpeedSetPoint(speed);
-    TabSheet1->maxSollstrom_ED->setText(exists("Strom") ? text("Strom") : QStringLiteral("0"));
-    const QString start = exists("Anfang") ? text("Anfang") : QStringLiteral("-3000");
+    TabSheet1->maxSollstrom_ED->setText(settings.current().value_or(QStringLiteral("0")));
+    const QString start = settings.scaleStart().value_or(QStringLiteral("-3000"));
     TabSheet1->anfang_ED->setText(start);
     int value = 0;
     if (ReadInteger(start, value)) {
@@ -412,10 +397,10 @@ void TMain_Frm::FirstShow() {
     }
     // With "softing " the box cannot be ticked, whatever was stored.
     if (strip->Auto_CB->isEnabled()) {
-        strip->Auto_CB->setChecked(exists("AutoInit") && integer("AutoInit") != 0);
+        strip->Auto_CB->setChecked(settings.autoInit().value_or(0) != 0);
         controlStates_->applyAutoInit(strip->Auto_CB->isChecked());
     }
-    const QString end = exists("Ende") ? text("Ende") : QStringLiteral("3000");
+    const QString end = settings.scaleEnd().value_or(QStringLiteral("3000"));
     TabSheet1->ziel_ED->setText(end);
     if (ReadInteger(end, value)) {
         document_.SetScaleEnd(value);
@@ -491,18 +476,17 @@ void TMain_Frm::closeRequest() {
 }
 
 void TMain_Frm::writeSettings() {
-    Registry registry;
-    registry.openKey(kDivers, true);
-    registry.writeInteger(QStringLiteral("AutoInit"), strip->Auto_CB->isChecked() ? 1 : 0);
-    registry.writeInteger(QStringLiteral("Interface"), strip->Interface_RGB->itemIndex());
-    registry.writeInteger(QStringLiteral("PPO"), strip->RadioGroup1->itemIndex());
-    registry.writeInteger(QStringLiteral("Language"), Texts::language());
-    registry.writeString(QStringLiteral("SlaveAddress"), strip->SlaveID_ED->text());
-    registry.writeString(QStringLiteral("Anfang"), TabSheet1->anfang_ED->text());
-    registry.writeString(QStringLiteral("Ende"), TabSheet1->ziel_ED->text());
-    registry.writeString(QStringLiteral("Gesch"), TabSheet1->Sollgesch_ED->text());
-    registry.writeString(QStringLiteral("Strom"), TabSheet1->maxSollstrom_ED->text());
-    registry.flush();
+    StoredSettings settings;
+    settings.setAutoInit(strip->Auto_CB->isChecked());
+    settings.setInterfaceIndex(strip->Interface_RGB->itemIndex());
+    settings.setTelegramIndex(strip->RadioGroup1->itemIndex());
+    settings.setLanguage(Texts::language());
+    settings.setSlaveAddress(strip->SlaveID_ED->text());
+    settings.setScaleStart(TabSheet1->anfang_ED->text());
+    settings.setScaleEnd(TabSheet1->ziel_ED->text());
+    settings.setSpeed(TabSheet1->Sollgesch_ED->text());
+    settings.setCurrent(TabSheet1->maxSollstrom_ED->text());
+    settings.flush();
 }
 
 void TMain_Frm::mousePressEvent(QMouseEvent* event) {

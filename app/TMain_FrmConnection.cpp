@@ -13,10 +13,10 @@
 #include "MainMenu.h"
 #include "ParameterTab.h"
 #include "PositionControl.h"
-#include "Registry.h"
 #include "SetFormControlsEnabled.h"
 #include "SlaveAddressError.h"
 #include "StatusWordBits.h"
+#include "StoredSettings.h"
 #include "TMyDocument.h"
 #include "TRadioGroup.h"
 #include "Texts.h"
@@ -204,11 +204,10 @@ bool TMain_Frm::startAttempt(int family, bool automatic) {
 }
 
 void TMain_Frm::raiseSearchBaudRate() {
-    Registry registry;
-    registry.openKey(QStringLiteral("Divers"), false);
-    if (registry.readInteger(QStringLiteral("Baudrate")) < kSlowestSearchBaudRate) {
-        registry.writeInteger(QStringLiteral("Baudrate"), kSlowestSearchBaudRate);
-        registry.flush();
+    StoredSettings settings;
+    if (settings.requiredBaudRate() < kSlowestSearchBaudRate) {
+        settings.setBaudRate(kSlowestSearchBaudRate);
+        settings.flush();
     }
 }
 

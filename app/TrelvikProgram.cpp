@@ -2,6 +2,7 @@
 
 #include "DialogService.h"
 #include "EnterAsTabFilter.h"
+#include "ProgramName.h"
 #include "TEinst_Frm.h"
 #include "TInfo_Frm.h"
 #include "TMain_Frm.h"
@@ -35,7 +36,7 @@ bool TrelvikProgram::SplashWanted(const QStringList& arguments) {
 
 bool TrelvikProgram::start() {
     try {
-        QCoreApplication::setApplicationName(QStringLiteral("Trelvik"));
+        QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
         if (SplashWanted(arguments_)) {
             splash_ = std::make_unique<TSplash_Frm>();
             splash_->show();
