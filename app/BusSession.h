@@ -5,7 +5,6 @@
 #include "TRefTabThread.h"
 #include "TTimerThread.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,7 +12,7 @@
 class CriticalSection;
 
 // What the main window and its tabs share about the drive: the outgoing and the last received
-// telegram, the facade and the two worker threads, the UI language and the access flag. The
+// telegram, the facade and the two worker threads and the access flag. The
 // telegrams are touched only under the bus lock once a cyclic thread exists.
 //
 // The facade shares the cyclic thread it was built with, so the thread's bus lock outlives the
@@ -26,8 +25,6 @@ public:
     std::shared_ptr<TTimerThread> cyclicThread;
     std::unique_ptr<TProfibus> facade;
     std::unique_ptr<TRefTabThread> blockTableThread;
-    // 0 English, 1 German, other values give the fallback texts. Read by the worker threads.
-    std::atomic<std::uint8_t> uiLanguage = 1;
     // 0 = locked; 1 once the service password was entered.
     std::int32_t accessFlag = 0;
     // True while the operating mode "ext. Sollwerte" (parameter 700 = 2) is selected: with PPO2

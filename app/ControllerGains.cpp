@@ -5,9 +5,9 @@
 #include "DialogService.h"
 #include "FormHelpers.h"
 #include "LeaveHandler.h"
-#include "LookupText.h"
 #include "PositionTab.h"
 #include "TMyDocument.h"
+#include "Texts.h"
 
 #include <QLineEdit>
 #include <QSlider>
@@ -40,8 +40,8 @@ int ControllerGains::ParameterCode(Gain gain) {
 void ControllerGains::editLeft(Gain gain) {
     int value = 0;
     if (!ReadInteger(edit(gain)->text(), value)) {
-        dialogs_.messageBox(LookupText(session_.uiLanguage.load(), QStringLiteral("IntNeeded")),
-                            QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
+        dialogs_.messageBox(Texts::text(QStringLiteral("IntNeeded")), QStringLiteral("Error"),
+                            MessageIcon::Stop, MessageButtons::Ok);
         return;
     }
     store(gain, value);

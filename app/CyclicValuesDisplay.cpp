@@ -1,9 +1,9 @@
 #include "CyclicValuesDisplay.h"
 
-#include "LookupText.h"
 #include "ParameterTab.h"
 #include "PositionBar.h"
 #include "PositionTab.h"
+#include "Texts.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -110,6 +110,6 @@ void CyclicValuesDisplay::apply() {
     }
     SetText(p.Label37, v.statusWordText);
     SetText(processDataStatusWord_, v.statusWordHexText);
-    SetText(p.Temperatur_Lab, LookupText(pending_.language, QStringLiteral("Temperatur_Lab")) +
-                                  QLatin1Char(' ') + v.temperatureText + QStringLiteral("°C"));
+    SetText(p.Temperatur_Lab, Texts::text(QStringLiteral("Temperatur_Lab")) + QLatin1Char(' ') +
+                                  v.temperatureText + QStringLiteral("°C"));
 }

@@ -25,7 +25,6 @@ public:
         std::int32_t actualPosition = 0;
         QString statusBarText;
         QString positionUnit;
-        std::uint8_t language = 1;
     };
 
     CyclicValuesDisplay(PositionTab& position, ParameterTab& parameter, QStatusBar& statusBar,

@@ -5,13 +5,13 @@
 #include "CriticalSection.h"
 #include "DialogService.h"
 #include "FormHelpers.h"
-#include "LookupText.h"
 #include "PkwErrorTexts.h"
 #include "PositionTab.h"
 #include "SetupCodes.h"
 #include "StatusWordBits.h"
 #include "TMyDocument.h"
 #include "TRadioGroup.h"
+#include "Texts.h"
 #include "UiEvents.h"
 
 #include <QComboBox>
@@ -60,8 +60,8 @@ bool PositionControl::readInteger(const QString& text, int& value) {
     if (ReadInteger(text, value)) {
         return true;
     }
-    dialogs_.messageBox(LookupText(session_.uiLanguage.load(), QStringLiteral("IntNeeded")),
-                        QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
+    dialogs_.messageBox(Texts::text(QStringLiteral("IntNeeded")), QStringLiteral("Error"),
+                        MessageIcon::Stop, MessageButtons::Ok);
     return false;
 }
 
@@ -182,11 +182,10 @@ void PositionControl::Sollgesch_EDExit() {
     if (!readInteger(text, percent)) {
         return;
     }
-    const std::uint8_t language = session_.uiLanguage.load();
     if (!SetupCodes::RelativeSpeedAllowed(percent)) {
         // Beyond the drive's word the value would wrap into another speed.
-        dialogs_.messageBox(LookupText(language, QStringLiteral("SpeedRange")),
-                            QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
+        dialogs_.messageBox(Texts::text(QStringLiteral("SpeedRange")), QStringLiteral("Error"),
+                            MessageIcon::Stop, MessageButtons::Ok);
         return;
     }
     document_.SetSpeedSetPoint(text);
@@ -205,9 +204,9 @@ void PositionControl::Sollgesch_EDExit() {
     }
     if (refusal && refusal->parameter == kRelativeSpeedParameter) {
         tab_.showSpeedRefusal(
-            LookupText(language, QStringLiteral("SpeedRefused")) +
+            Texts::text(QStringLiteral("SpeedRefused")) +
                 QStringLiteral(" (%1)").arg(refusal->errorNumber),
-            PkwErrorText(refusal->errorNumber, language != 0).value_or(QString()));
+            PkwErrorText(refusal->errorNumber, !Texts::english()).value_or(QString()));
     } else {
         tab_.showSpeedRefusal(QString(), QString());
     }

@@ -2,8 +2,8 @@
 
 #include "DialogService.h"
 #include "FormHelpers.h"
-#include "LookupText.h"
 #include "RegistryError.h"
+#include "Texts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -17,17 +17,14 @@
 
 namespace {
 
-const QString kBaudRate = QStringLiteral("Baudrate");
 constexpr int kFrameDecorationWidth = 120;
 
 } // namespace
 
-TEinst_Frm::TEinst_Frm(DialogService& dialogs, std::function<std::uint8_t()> uiLanguage,
-                       std::function<void()> endProgram, QWidget* parent)
+TEinst_Frm::TEinst_Frm(DialogService& dialogs, std::function<void()> endProgram, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      dialogs_(dialogs), uiLanguage_(std::move(uiLanguage)), endProgram_(std::move(endProgram)) {
+      dialogs_(dialogs), endProgram_(std::move(endProgram)) {
     setObjectName(QStringLiteral("Einst_Frm"));
-    registry_.openKey(QStringLiteral("Divers"), true);
 
     Baudrate_GrB = NamedControl<QGroupBox>(this, "Baudrate_GrB");
     Baudrate_CB = NamedControl<QComboBox>(Baudrate_GrB, "Baudrate_CB");
@@ -70,9 +67,7 @@ void TEinst_Frm::showEvent(QShowEvent* event) {
     }
     int index = kDefaultBaudRateIndex;
     try {
-        if (registry_.valueExists(kBaudRate)) {
-            index = registry_.readInteger(kBaudRate);
-        }
+        index = settings_.baudRate().value_or(index);
     } catch (const RegistryError&) {
         index = 0;
     }
@@ -94,19 +89,19 @@ void TEinst_Frm::retranslate() {
 }
 
 void TEinst_Frm::save() {
-    registry_.writeInteger(kBaudRate, Baudrate_CB->currentIndex());
-    registry_.flush();
+    settings_.setBaudRate(Baudrate_CB->currentIndex());
+    settings_.flush();
     accept();
 }
 
 void TEinst_Frm::reject() {
-    if (registry_.valueExists(kBaudRate)) {
+    if (settings_.baudRate()) {
         QDialog::reject();
         return;
     }
     const DialogAnswer answer =
-        dialogs_.messageBox(LookupText(uiLanguage_(), QStringLiteral("Access_define")),
-                            QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::OkCancel);
+        dialogs_.messageBox(Texts::text(QStringLiteral("Access_define")), QStringLiteral("Error"),
+                            MessageIcon::Stop, MessageButtons::OkCancel);
     if (answer == DialogAnswer::Cancel) {
         programEndRequested_ = true;
         QDialog::reject();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Registry.h"
+#include "StoredSettings.h"
 
 #include <QDialog>
 
@@ -22,8 +22,7 @@ public:
     static constexpr int kDefaultBaudRateIndex = 7; // "3MBaud"
 
     // endProgram ends the message loop when the user ends the program from this window.
-    TEinst_Frm(DialogService& dialogs, std::function<std::uint8_t()> uiLanguage,
-               std::function<void()> endProgram, QWidget* parent = nullptr);
+    TEinst_Frm(DialogService& dialogs, std::function<void()> endProgram, QWidget* parent = nullptr);
 
     // True once the user chose to end the program instead of storing a baud rate.
     bool programEndRequested() const { return programEndRequested_; }
@@ -46,8 +45,7 @@ private:
     void save();
 
     DialogService& dialogs_;
-    std::function<std::uint8_t()> uiLanguage_;
     std::function<void()> endProgram_;
-    Registry registry_;
+    StoredSettings settings_;
     bool programEndRequested_ = false;
 };

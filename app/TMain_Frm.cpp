@@ -13,7 +13,6 @@
 #include "ExecutableFolder.h"
 #include "FormHelpers.h"
 #include "LeaveHandler.h"
-#include "LookupText.h"
 #include "MainMenu.h"
 #include "MotorParameterTab.h"
 #include "NumberHelpers.h"
@@ -22,15 +21,16 @@
 #include "PositionBar.h"
 #include "PositionControl.h"
 #include "PositionTab.h"
-#include "Registry.h"
 #include "SetFormControlsEnabled.h"
 #include "StartupProgress.h"
+#include "StoredSettings.h"
 #include "TEinst_Frm.h"
 #include "THelp_Frm.h"
 #include "TInfo_Frm.h"
 #include "TMyDocument.h"
 #include "TRadioGroup.h"
 #include "TVersionInformation.h"
+#include "Texts.h"
 #include "UiEvents.h"
 #include "WindowTexts.h"
 
@@ -59,7 +59,6 @@
 
 namespace {
 
-const QString kDivers = QStringLiteral("Divers");
 constexpr int kFirstShowPauseMs = 200;
 constexpr std::uint16_t kStartBit = 0x0010;
 constexpr int kPositionParameter = 40;
@@ -107,18 +106,14 @@ TMain_Frm::TMain_Frm(TMyDocument& document, DialogService& dialogs, WindowTexts&
     // 6.-7.
     reportProgress("Loading Registry Data...");
     {
-        Registry registry;
-        registry.openKey(kDivers, true);
+        const StoredSettings settings;
         reportProgress("Read Registry-Values (Settings)...");
         reportProgress("Set Language...");
-        session_.uiLanguage =
-            static_cast<std::uint8_t>(registry.valueExists(QStringLiteral("Language"))
-                                          ? registry.readInteger(QStringLiteral("Language"))
-                                          : 1);
+        Texts::setLanguage(static_cast<std::uint8_t>(settings.language().value_or(1)));
     }
     // 8.-11. The stored contents survive the translation of the form.
     SaveControlValues();
-    applyLanguage(session_.uiLanguage.load());
+    applyLanguage(Texts::language());
     setAxisCaptions();
     RestoreControlValues();
     // 12.
@@ -274,12 +269,12 @@ void TMain_Frm::applyLanguage(std::uint8_t language) {
     // The glyph comes first: without it the language stays as it was.
     if (language == 1) {
         strip->Lan_Btn->setIcon(FlagGlyph("GB.bmp"));
-        session_.uiLanguage = language;
+        Texts::setLanguage(language);
         showLanguageItems();
         texts_.select(QStringLiteral("de_CH"));
     } else if (language == 0) {
         strip->Lan_Btn->setIcon(FlagGlyph("DE.bmp"));
-        session_.uiLanguage = language;
+        Texts::setLanguage(language);
         showLanguageItems();
         texts_.select(QStringLiteral("en_US"));
     }
@@ -288,8 +283,8 @@ void TMain_Frm::applyLanguage(std::uint8_t language) {
 }
 
 void TMain_Frm::showLanguageItems() {
-    menu->English1->setChecked(uiLanguage() == 0);
-    menu->Deutsch1->setChecked(uiLanguage() == 1);
+    menu->English1->setChecked(Texts::language() == 0);
+    menu->Deutsch1->setChecked(Texts::language() == 1);
 }
 
 void TMain_Frm::setAxisCaptions() {
@@ -298,25 +293,23 @@ void TMain_Frm::setAxisCaptions() {
 }
 
 void TMain_Frm::setGearCaptions() {
-    const std::uint8_t language = uiLanguage();
     ParameterTab& p = *TabSheet2;
-    p.Label11->setText(LookupText(language, QStringLiteral("Label11")) +
+    p.Label11->setText(Texts::text(QStringLiteral("Label11")) +
                        NumberText(FieldValue(*p.Getriebeunters_ED) * 0.0001));
     p.Label9->setText(NumberText(FieldValue(*p.Weg_p_Um_ED) * 0.0001) + QStringLiteral("mm/") +
-                      LookupText(language, QStringLiteral("Label9")));
+                      Texts::text(QStringLiteral("Label9")));
 }
 
 void TMain_Frm::setActualValueCaptions() {
-    const std::uint8_t language = uiLanguage();
     ParameterTab& p = *TabSheet2;
     PositionTab& t = *TabSheet1;
     const QString unit = p.Einheit_CB->currentText();
     const QString position =
-        LookupText(language, QStringLiteral("Istpos_Lab")) + QStringLiteral(" 0") + unit;
+        Texts::text(QStringLiteral("Istpos_Lab")) + QStringLiteral(" 0") + unit;
     t.Mompos_Lab->setText(position);
     t.Istpos_Lab->setText(position);
-    t.Istgesch_Lab->setText(LookupText(language, QStringLiteral("Istgesch_Lab")) +
-                            QLatin1Char(' ') + unit + QLatin1Char('/') + p.Gesch_CB->currentText());
+    t.Istgesch_Lab->setText(Texts::text(QStringLiteral("Istgesch_Lab")) + QLatin1Char(' ') + unit +
+                            QLatin1Char('/') + p.Gesch_CB->currentText());
 }
 
 void TMain_Frm::retranslate() {
@@ -364,25 +357,15 @@ void TMain_Frm::hideEvent(QHideEvent* event) {
 }
 
 void TMain_Frm::FirstShow() {
-    Registry registry;
-    registry.openKey(kDivers, true);
-    const auto exists = [&](const char* name) {
-        return registry.valueExists(QString::fromLatin1(name));
-    };
-    const auto integer = [&](const char* name) {
-        return registry.readInteger(QString::fromLatin1(name));
-    };
-    const auto text = [&](const char* name) {
-        return registry.readString(QString::fromLatin1(name));
-    };
-    if (exists("Password")) {
-        session_.accessFlag = integer("Password");
+    const StoredSettings settings;
+    if (const std::optional<int> password = settings.password()) {
+        session_.accessFlag = *password;
         if (PageControl1->count() <= kTabCount - 1) {
             PageControl1->addTab(TabSheet5, MainText("Motorparameter"));
         }
     }
     reportProgress("Read Registry-Values (Settings)...");
-    if (!exists("Baudrate") && settingsWindow_) {
+    if (!settings.baudRate() && settingsWindow_) {
         settingsWindow_->exec();
         if (settingsWindow_->programEndRequested()) {
             programEndRequested_ = true;
@@ -390,23 +373,23 @@ void TMain_Frm::FirstShow() {
         }
     }
     if (traceWindow_) {
-        traceWindow_->setVisible(exists("TraceWindow") && integer("TraceWindow") != 0);
+        traceWindow_->setVisible(settings.traceWindow().value_or(0) != 0);
     }
-    if (exists("SlaveAddress")) {
-        strip->SlaveID_ED->setText(text("SlaveAddress"));
+    if (const std::optional<QString> address = settings.slaveAddress()) {
+        strip->SlaveID_ED->setText(*address);
     }
     // The stored choices take effect as the user's clicks on them would.
-    strip->Interface_RGB->setItemIndex(exists("Interface") ? integer("Interface") : -1);
+    strip->Interface_RGB->setItemIndex(settings.interfaceIndex().value_or(-1));
     Interface_RGBClick();
-    strip->RadioGroup1->setItemIndex(exists("PPO") ? integer("PPO") : 1);
+    strip->RadioGroup1->setItemIndex(settings.telegramIndex().value_or(1));
     RadioGroup1Click();
     // The speed set-point lives in the document, whose views would otherwise overwrite the edit
     // with the document's value at the next refresh.
-    const QString speed = exists("Gesch") ? text("Gesch") : QStringLiteral("0");
+    const QString speed = settings.speed().value_or(QStringLiteral("0"));
     TabSheet1->Sollgesch_ED->setText(speed);
     document_.SetSpeedSetPoint(speed);
-    TabSheet1->maxSollstrom_ED->setText(exists("Strom") ? text("Strom") : QStringLiteral("0"));
-    const QString start = exists("Anfang") ? text("Anfang") : QStringLiteral("-3000");
+    TabSheet1->maxSollstrom_ED->setText(settings.current().value_or(QStringLiteral("0")));
+    const QString start = settings.scaleStart().value_or(QStringLiteral("-3000"));
     TabSheet1->anfang_ED->setText(start);
     int value = 0;
     if (ReadInteger(start, value)) {
@@ -414,10 +397,10 @@ void TMain_Frm::FirstShow() {
     }
     // With "softing " the box cannot be ticked, whatever was stored.
     if (strip->Auto_CB->isEnabled()) {
-        strip->Auto_CB->setChecked(exists("AutoInit") && integer("AutoInit") != 0);
+        strip->Auto_CB->setChecked(settings.autoInit().value_or(0) != 0);
         controlStates_->applyAutoInit(strip->Auto_CB->isChecked());
     }
-    const QString end = exists("Ende") ? text("Ende") : QStringLiteral("3000");
+    const QString end = settings.scaleEnd().value_or(QStringLiteral("3000"));
     TabSheet1->ziel_ED->setText(end);
     if (ReadInteger(end, value)) {
         document_.SetScaleEnd(value);
@@ -493,18 +476,17 @@ void TMain_Frm::closeRequest() {
 }
 
 void TMain_Frm::writeSettings() {
-    Registry registry;
-    registry.openKey(kDivers, true);
-    registry.writeInteger(QStringLiteral("AutoInit"), strip->Auto_CB->isChecked() ? 1 : 0);
-    registry.writeInteger(QStringLiteral("Interface"), strip->Interface_RGB->itemIndex());
-    registry.writeInteger(QStringLiteral("PPO"), strip->RadioGroup1->itemIndex());
-    registry.writeInteger(QStringLiteral("Language"), uiLanguage());
-    registry.writeString(QStringLiteral("SlaveAddress"), strip->SlaveID_ED->text());
-    registry.writeString(QStringLiteral("Anfang"), TabSheet1->anfang_ED->text());
-    registry.writeString(QStringLiteral("Ende"), TabSheet1->ziel_ED->text());
-    registry.writeString(QStringLiteral("Gesch"), TabSheet1->Sollgesch_ED->text());
-    registry.writeString(QStringLiteral("Strom"), TabSheet1->maxSollstrom_ED->text());
-    registry.flush();
+    StoredSettings settings;
+    settings.setAutoInit(strip->Auto_CB->isChecked());
+    settings.setInterfaceIndex(strip->Interface_RGB->itemIndex());
+    settings.setTelegramIndex(strip->RadioGroup1->itemIndex());
+    settings.setLanguage(Texts::language());
+    settings.setSlaveAddress(strip->SlaveID_ED->text());
+    settings.setScaleStart(TabSheet1->anfang_ED->text());
+    settings.setScaleEnd(TabSheet1->ziel_ED->text());
+    settings.setSpeed(TabSheet1->Sollgesch_ED->text());
+    settings.setCurrent(TabSheet1->maxSollstrom_ED->text());
+    settings.flush();
 }
 
 void TMain_Frm::mousePressEvent(QMouseEvent* event) {
@@ -513,7 +495,7 @@ void TMain_Frm::mousePressEvent(QMouseEvent* event) {
     const QWidget* hit = childAt(event->position().toPoint());
     const bool onSurface = !hit || hit == centralWidget() || hit == strip;
     if (onSurface && strip->Init_Btn->isEnabled()) {
-        dialogs_.messageBox(LookupText(uiLanguage(), QStringLiteral("InitFirst")), QString(),
+        dialogs_.messageBox(Texts::text(QStringLiteral("InitFirst")), QString(),
                             MessageIcon::Exclamation, MessageButtons::Ok);
     }
     QMainWindow::mousePressEvent(event);
@@ -649,7 +631,7 @@ void TMain_Frm::showParameterError(const PPO2& answer) {
     if (identifier != 7) {
         p.Label59->setText(QString());
         colour(p.Label47, QColor(0, 128, 0));
-        p.Label47->setText(uiLanguage() != 0 ? QStringLiteral("kein Fehler!")
+        p.Label47->setText(!Texts::english() ? QStringLiteral("kein Fehler!")
                                              : QStringLiteral("no Error!"));
         for (QLabel* label : {p.Label3, p.Label57, p.Label43}) {
             label->setText(QStringLiteral(" - "));
@@ -662,11 +644,11 @@ void TMain_Frm::showParameterError(const PPO2& answer) {
         session_.lastRefusal = BusSession::ParameterRefusal{copy.PKE & 0x0FFF, errorNumber};
     }
     colour(p.Label47, QColor(255, 0, 0));
-    p.Label47->setText(LookupText(uiLanguage(), QStringLiteral("Fehler")));
+    p.Label47->setText(Texts::text(QStringLiteral("Fehler")));
     colour(p.Label59, QColor(255, 0, 0));
-    p.Label59->setText(LookupText(uiLanguage(), QStringLiteral("Parameterfehler")));
+    p.Label59->setText(Texts::text(QStringLiteral("Parameterfehler")));
     p.Label3->setText(QString::number(copy.PKE & 0x0FFF));
-    if (const std::optional<QString> description = PkwErrorText(errorNumber, uiLanguage() != 0)) {
+    if (const std::optional<QString> description = PkwErrorText(errorNumber, !Texts::english())) {
         p.Label43->setText(QString::number(errorNumber));
         p.Label57->setText(*description);
     }
@@ -682,7 +664,6 @@ void TMain_Frm::ShowCyclicValues() {
     snapshot.actualPosition = thread->actualPosition();
     snapshot.statusBarText = thread->statusBarText();
     snapshot.positionUnit = TabSheet2->Einheit_CB->currentText();
-    snapshot.language = uiLanguage();
     cyclicDisplay_->present(std::move(snapshot));
     thread->setTelegramType(strip->RadioGroup1->itemIndex());
     DrainTraceQueues();

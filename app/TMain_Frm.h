@@ -91,7 +91,6 @@ public:
     void showParameterError(const PPO2& answer) override;
     PPO2& lastReceivedTelegram() override { return session_.lastReceived; }
     DialogService& dialogs() override { return dialogs_; }
-    std::uint8_t uiLanguage() const override { return session_.uiLanguage.load(); }
     bool mainWindowVisible() const override { return visible_.load(); }
     bool closeRequested() const override { return pendingClose_ != PendingClose::None; }
 

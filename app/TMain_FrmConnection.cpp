@@ -10,16 +10,16 @@
 #include "DriveCodes.h"
 #include "FormHelpers.h"
 #include "LiveListTable.h"
-#include "LookupText.h"
 #include "MainMenu.h"
 #include "ParameterTab.h"
 #include "PositionControl.h"
-#include "Registry.h"
 #include "SetFormControlsEnabled.h"
 #include "SlaveAddressError.h"
 #include "StatusWordBits.h"
+#include "StoredSettings.h"
 #include "TMyDocument.h"
 #include "TRadioGroup.h"
+#include "Texts.h"
 #include "UiEvents.h"
 
 #include <QAction>
@@ -86,10 +86,9 @@ void TMain_Frm::runPendingClose() {
 }
 
 void TMain_Frm::openConnection() {
-    const std::uint8_t language = uiLanguage();
     if (strip->Interface_RGB->itemIndex() < 0) {
-        dialogs_.messageBox(LookupText(language, QStringLiteral("No_Interface")),
-                            QStringLiteral("error"), MessageIcon::Stop, MessageButtons::Ok);
+        dialogs_.messageBox(Texts::text(QStringLiteral("No_Interface")), QStringLiteral("error"),
+                            MessageIcon::Stop, MessageButtons::Ok);
         return;
     }
     if (strip->Auto_CB->isChecked()) {
@@ -118,13 +117,13 @@ void TMain_Frm::openConnection() {
     const int slaveResult = session_.facade->OpenSlave(address);
     if (slaveResult != 0) {
         if (static_cast<unsigned>(slaveResult) - 1u > 22u) {
-            dialogs_.messageBox(LookupText(language, QStringLiteral("ErrInit")),
-                                QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
+            dialogs_.messageBox(Texts::text(QStringLiteral("ErrInit")), QStringLiteral("Error"),
+                                MessageIcon::Stop, MessageButtons::Ok);
             setStatusText(QString());
         } else {
             const QString number = QString::number(slaveResult);
             const QString name = dpErrorNames_.name(slaveResult);
-            if (language != 0) {
+            if (!Texts::english()) {
                 dialogs_.messageBox(QStringLiteral("Fehler beim initialisieren des Slaves.\n"
                                                    "Fehlernummer ") +
                                         number + QStringLiteral("\nBeschreibung ") + name,
@@ -145,7 +144,7 @@ void TMain_Frm::openConnection() {
     const int ident = session_.facade->ReadIdentNumber(address);
     if (ident == 0) {
         const QString where = QString::number(address);
-        if (language != 0) {
+        if (!Texts::english()) {
             dialogs_.messageBox(QStringLiteral("Konnte an Adresse ") + where +
                                     QStringLiteral(" keinen Slave finden."),
                                 QStringLiteral("Fehler"), MessageIcon::Stop, MessageButtons::Ok);
@@ -163,7 +162,7 @@ void TMain_Frm::openConnection() {
     }
     // The comparison is on the text, so "793" typed for 0x0793 does not match.
     if (IdentText(ident) != strip->IDNum_ED->text()) {
-        dialogs_.messageBox(LookupText(language, QStringLiteral("BadID")), QStringLiteral("Fehler"),
+        dialogs_.messageBox(Texts::text(QStringLiteral("BadID")), QStringLiteral("Fehler"),
                             MessageIcon::Stop, MessageButtons::Ok);
         unsetCursor();
         return;
@@ -175,7 +174,7 @@ void TMain_Frm::openConnection() {
 bool TMain_Frm::startAttempt(int family, bool automatic) {
     dpErrorNames_.prepareForConnection();
     setCursor(Qt::WaitCursor);
-    setStatusText(LookupText(uiLanguage(), QStringLiteral("Initialize")));
+    setStatusText(Texts::text(QStringLiteral("Initialize")));
 
     // The old thread's body reads through the old facade: it ends first, with the display updates
     // it left pending.
@@ -199,36 +198,33 @@ bool TMain_Frm::startAttempt(int family, bool automatic) {
     }
     if (automatic) {
         session_.facade->SetTelegramType(1);
-        setStatusText(LookupText(uiLanguage(), QStringLiteral("InitHwSlave")));
+        setStatusText(Texts::text(QStringLiteral("InitHwSlave")));
     }
     return true;
 }
 
 void TMain_Frm::raiseSearchBaudRate() {
-    Registry registry;
-    registry.openKey(QStringLiteral("Divers"), false);
-    if (registry.readInteger(QStringLiteral("Baudrate")) < kSlowestSearchBaudRate) {
-        registry.writeInteger(QStringLiteral("Baudrate"), kSlowestSearchBaudRate);
-        registry.flush();
+    StoredSettings settings;
+    if (settings.requiredBaudRate() < kSlowestSearchBaudRate) {
+        settings.setBaudRate(kSlowestSearchBaudRate);
+        settings.flush();
     }
 }
 
 void TMain_Frm::reportMissingAddress() {
-    dialogs_.messageBox(LookupText(uiLanguage(), QStringLiteral("EnterSlaveID")),
-                        QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
+    dialogs_.messageBox(Texts::text(QStringLiteral("EnterSlaveID")), QStringLiteral("Error"),
+                        MessageIcon::Stop, MessageButtons::Ok);
     unsetCursor();
 }
 
 void TMain_Frm::reportInterfaceError(int code) {
-    const std::uint8_t language = uiLanguage();
     const char* key = (code == 2 || code == 10) ? "InitErr10"
                       : code == 9               ? "InitErr9"
                                                 : "InitErr_general";
-    const QString text = LookupText(language, QString::fromLatin1(key)) + QLatin1Char('\n') +
-                         LookupText(language, QStringLiteral("ErrNum")) + QLatin1Char(' ') +
-                         QString::number(code) + QLatin1Char('\n') +
-                         LookupText(language, QStringLiteral("Beschr")) + QLatin1Char(' ') +
-                         dpErrorNames_.name(code);
+    const QString text =
+        Texts::text(key) + QLatin1Char('\n') + Texts::text(QStringLiteral("ErrNum")) +
+        QLatin1Char(' ') + QString::number(code) + QLatin1Char('\n') +
+        Texts::text(QStringLiteral("Beschr")) + QLatin1Char(' ') + dpErrorNames_.name(code);
     dialogs_.messageBox(text, QStringLiteral("Error ") + QString::number(code), MessageIcon::Stop,
                         MessageButtons::Ok);
 }
@@ -241,8 +237,8 @@ void TMain_Frm::openAutomatically() {
     case kDriveFound:
         break;
     case kNoSlave:
-        dialogs_.messageBox(LookupText(uiLanguage(), QStringLiteral("NoSlaveFound")),
-                            QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
+        dialogs_.messageBox(Texts::text(QStringLiteral("NoSlaveFound")), QStringLiteral("Error"),
+                            MessageIcon::Stop, MessageButtons::Ok);
         return;
     case kHardwareFailed:
         dialogs_.messageBox(QStringLiteral("Error initalizing Hardware"), QStringLiteral("Error"),
@@ -273,7 +269,7 @@ void TMain_Frm::openAutomatically() {
         if (closeRequested()) {
             return;
         }
-        setStatusText(LookupText(uiLanguage(), QStringLiteral("switchPPO1")));
+        setStatusText(Texts::text(QStringLiteral("switchPPO1")));
         session_.facade.reset();
         session_.facade = std::make_unique<TProfibus>(TProfibus::kFamilyIfak, *this);
         session_.facade->SetTelegramType(0);
@@ -287,7 +283,6 @@ void TMain_Frm::openAutomatically() {
 }
 
 int TMain_Frm::detectDrive() {
-    const std::uint8_t language = uiLanguage();
     LiveListTable liveList;
     const int opened = session_.facade->OpenInterface();
     if (opened != 0) {
@@ -300,7 +295,7 @@ int TMain_Frm::detectDrive() {
         session_.facade->ScanBus(liveList);
     }
     const std::optional<int> found =
-        liveList.lastSlaveAddress(LookupText(language, QStringLiteral("LLSlave")));
+        liveList.lastSlaveAddress(Texts::text(QStringLiteral("LLSlave")));
     if (!found) {
         return kNoSlave;
     }
@@ -310,9 +305,9 @@ int TMain_Frm::detectDrive() {
     session_.facade->OpenSlave(address);
     const int ident = session_.facade->ReadIdentNumber(address);
     if (ident == 0) {
-        dialogs_.messageBox(LookupText(language, QStringLiteral("NoSlaveatID1")) +
-                                QLatin1Char(' ') + QString::number(address) + QLatin1Char(' ') +
-                                LookupText(language, QStringLiteral("NoSlaveatID2")),
+        dialogs_.messageBox(Texts::text(QStringLiteral("NoSlaveatID1")) + QLatin1Char(' ') +
+                                QString::number(address) + QLatin1Char(' ') +
+                                Texts::text(QStringLiteral("NoSlaveatID2")),
                             QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
         strip->Init_Btn->setEnabled(true);
         strip->SlaveID_ED->setEnabled(true);
@@ -321,7 +316,7 @@ int TMain_Frm::detectDrive() {
         return kNoSlave;
     }
     if (IdentText(ident) != kDriveIdent) {
-        dialogs_.messageBox(LookupText(language, QStringLiteral("BadID")), QStringLiteral("Fehler"),
+        dialogs_.messageBox(Texts::text(QStringLiteral("BadID")), QStringLiteral("Fehler"),
                             MessageIcon::Stop, MessageButtons::Ok);
         return kForeignSlave;
     }
@@ -337,8 +332,8 @@ void TMain_Frm::establishConnection(int address, bool automatic) {
         control->setEnabled(false);
     }
     menu->Kommunikationschliessen1->setEnabled(true);
-    strip->SlvFnd_Lab->setText(LookupText(uiLanguage(), QStringLiteral("SlvFnd_Lab")) +
-                               QLatin1Char(' ') + QString::number(address));
+    strip->SlvFnd_Lab->setText(Texts::text(QStringLiteral("SlvFnd_Lab")) + QLatin1Char(' ') +
+                               QString::number(address));
     parameters.ReadSetupParameters();
     if (closeRequested()) {
         return;
@@ -385,7 +380,6 @@ void TMain_Frm::establishConnection(int address, bool automatic) {
 }
 
 void TMain_Frm::SlaveID_EDExit() {
-    const std::uint8_t language = uiLanguage();
     int address = 0;
     const char* key = nullptr;
     if (!ReadInteger(strip->SlaveID_ED->text(), address)) {
@@ -395,8 +389,8 @@ void TMain_Frm::SlaveID_EDExit() {
     } else {
         return;
     }
-    dialogs_.messageBox(LookupText(language, QString::fromLatin1(key)), QStringLiteral("Error"),
-                        MessageIcon::Stop, MessageButtons::Ok);
+    dialogs_.messageBox(Texts::text(key), QStringLiteral("Error"), MessageIcon::Stop,
+                        MessageButtons::Ok);
     strip->SlaveID_ED->setText(QString::number(kLowestAddress));
 }
 
@@ -408,12 +402,11 @@ void TMain_Frm::DeInit_BtnClick() {
         pendingClose_.compare_exchange_strong(none, PendingClose::Connection);
         return;
     }
-    const std::uint8_t language = uiLanguage();
     if (session_.cyclicThread) {
         session_.cyclicThread->terminate();
     }
     SetFormControlsEnabled(*this, false, Qt::WaitCursor);
-    setStatusText(LookupText(language, QStringLiteral("TerminateThread")));
+    setStatusText(Texts::text(QStringLiteral("TerminateThread")));
     if (session_.cyclicThread) {
         session_.cyclicThread->resume();
         SleepMilliseconds(kThreadEndPauseMs);
@@ -421,14 +414,14 @@ void TMain_Frm::DeInit_BtnClick() {
         session_.cyclicThread.reset();
         cyclicDisplay_->discardPending();
     }
-    setStatusText(LookupText(language, QStringLiteral("Kommunikation_schliessen")));
+    setStatusText(Texts::text(QStringLiteral("Kommunikation_schliessen")));
     if (session_.facade && session_.facade->CloseInterface() != 0) {
-        dialogs_.messageBox(LookupText(language, QStringLiteral("Kommunikation_schliessen_Error")),
+        dialogs_.messageBox(Texts::text(QStringLiteral("Kommunikation_schliessen_Error")),
                             QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
     }
     menu->Bussuche1->setEnabled(true);
     session_.facade.reset();
-    setStatusText(LookupText(language, QStringLiteral("Kommunikation_schliessen_OK")));
+    setStatusText(Texts::text(QStringLiteral("Kommunikation_schliessen_OK")));
     controlStates_->applyNotConnected();
     setCursor(Qt::ArrowCursor);
     strip->SlvFnd_Lab->clear();

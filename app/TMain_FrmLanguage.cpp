@@ -3,13 +3,13 @@
 
 #include "ConnectionStrip.h"
 #include "DialogService.h"
-#include "LookupText.h"
 #include "MainMenu.h"
 #include "ParameterTab.h"
 #include "SetFormControlsEnabled.h"
 #include "THelp_Frm.h"
 #include "TMyDocument.h"
 #include "TRadioGroup.h"
+#include "Texts.h"
 #include "UiEvents.h"
 
 #include <QAction>
@@ -49,7 +49,7 @@ private:
 } // namespace
 
 void TMain_Frm::Lan_BtnClick() {
-    const std::uint8_t language = uiLanguage();
+    const std::uint8_t language = Texts::language();
     if (language != 0 && language != 1) {
         return;
     }
@@ -86,8 +86,8 @@ void TMain_Frm::Lan_BtnClick() {
     }
     // 5.
     if (connected) {
-        strip->SlvFnd_Lab->setText(LookupText(uiLanguage(), QStringLiteral("SlvFnd_Lab")) +
-                                   QLatin1Char(' ') + strip->SlaveID_ED->text());
+        strip->SlvFnd_Lab->setText(Texts::text(QStringLiteral("SlvFnd_Lab")) + QLatin1Char(' ') +
+                                   strip->SlaveID_ED->text());
     } else {
         strip->SlvFnd_Lab->clear();
     }
@@ -112,7 +112,7 @@ void TMain_Frm::Lan_BtnClick() {
 }
 
 void TMain_Frm::English1Click() {
-    if (uiLanguage() != 1) {
+    if (Texts::language() != 1) {
         showLanguageItems();
         return;
     }
@@ -121,7 +121,7 @@ void TMain_Frm::English1Click() {
 }
 
 void TMain_Frm::Deutsch1Click() {
-    if (uiLanguage() != 0) {
+    if (!Texts::english()) {
         showLanguageItems();
         return;
     }
@@ -130,5 +130,5 @@ void TMain_Frm::Deutsch1Click() {
 }
 
 void TMain_Frm::TrelvikHilfe1Click() {
-    helpWindow_->ShowHelp(uiLanguage());
+    helpWindow_->ShowHelp(Texts::language());
 }

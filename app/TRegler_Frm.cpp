@@ -3,8 +3,8 @@
 #include "DialogService.h"
 #include "FormHelpers.h"
 #include "LeaveHandler.h"
-#include "LookupText.h"
 #include "TMyDocument.h"
+#include "Texts.h"
 #include "WindowPlacement.h"
 
 #include <QCoreApplication>
@@ -31,11 +31,10 @@ QLineEdit* GainEdit(QGroupBox* group, const char* name) {
 
 } // namespace
 
-TRegler_Frm::TRegler_Frm(TMyDocument& document, DialogService& dialogs,
-                         std::function<std::uint8_t()> uiLanguage, QWidget* parent)
+TRegler_Frm::TRegler_Frm(TMyDocument& document, DialogService& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      document_(document), dialogs_(dialogs), uiLanguage_(std::move(uiLanguage)) {
+      document_(document), dialogs_(dialogs) {
     setObjectName(QStringLiteral("Regler_Frm"));
     poscontr_GrB = NamedControl<QGroupBox>(this, "poscontr_GrB");
     speedcontr_GrB = NamedControl<QGroupBox>(this, "speedcontr_GrB");
@@ -109,8 +108,8 @@ void TRegler_Frm::I_gesch_EDExit() {
 bool TRegler_Frm::readGain(const QLineEdit& edit, std::int32_t& gain) {
     int value = 0;
     if (!ReadInteger(edit.text(), value)) {
-        dialogs_.messageBox(LookupText(uiLanguage_(), QStringLiteral("IntNeeded")),
-                            QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
+        dialogs_.messageBox(Texts::text(QStringLiteral("IntNeeded")), QStringLiteral("Error"),
+                            MessageIcon::Stop, MessageButtons::Ok);
         return false;
     }
     gain = value;

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 
 class DialogService;
 class QGroupBox;
@@ -20,8 +19,7 @@ class TRegler_Frm : public QWidget, public TView {
     Q_OBJECT
 
 public:
-    TRegler_Frm(TMyDocument& document, DialogService& dialogs,
-                std::function<std::uint8_t()> uiLanguage, QWidget* parent = nullptr);
+    TRegler_Frm(TMyDocument& document, DialogService& dialogs, QWidget* parent = nullptr);
     ~TRegler_Frm() override;
 
     // The leave handlers of the four edits.
@@ -51,6 +49,5 @@ private:
 
     TMyDocument& document_;
     DialogService& dialogs_;
-    std::function<std::uint8_t()> uiLanguage_;
     QLabel* gainCaptions_[4];
 };

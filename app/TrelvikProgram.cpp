@@ -2,6 +2,7 @@
 
 #include "DialogService.h"
 #include "EnterAsTabFilter.h"
+#include "ProgramName.h"
 #include "TEinst_Frm.h"
 #include "TInfo_Frm.h"
 #include "TMain_Frm.h"
@@ -35,7 +36,7 @@ bool TrelvikProgram::SplashWanted(const QStringList& arguments) {
 
 bool TrelvikProgram::start() {
     try {
-        QCoreApplication::setApplicationName(QStringLiteral("Trelvik"));
+        QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
         if (SplashWanted(arguments_)) {
             splash_ = std::make_unique<TSplash_Frm>();
             splash_->show();
@@ -81,7 +82,7 @@ void TrelvikProgram::createWindows() {
     });
     keep(std::move(main));
     auto settings = std::make_unique<TEinst_Frm>(
-        dialogs_, [this] { return mainWindow_->uiLanguage(); },
+        dialogs_,
         [this] {
             // Before the message loop runs, the start-up sees the request itself.
             if (messageLoopRunning_) {
@@ -92,8 +93,7 @@ void TrelvikProgram::createWindows() {
     settingsWindow_ = settings.get();
     keep(std::move(settings));
     keep(std::make_unique<WindowShell>("TParameterliste_Frm", "Parameterliste"));
-    auto controller = std::make_unique<TRegler_Frm>(*document_, dialogs_,
-                                                    [this] { return mainWindow_->uiLanguage(); });
+    auto controller = std::make_unique<TRegler_Frm>(*document_, dialogs_);
     QWidget* controllerWindow = controller.get();
     keep(std::move(controller));
     const QString executable =

@@ -1,7 +1,7 @@
 #include "InterfaceAdapter.h"
 
 #include "DialogService.h"
-#include "LookupText.h"
+#include "Texts.h"
 #include "UiDispatcher.h"
 
 InterfaceAdapter::InterfaceAdapter(InterfaceFamily family) {
@@ -25,10 +25,6 @@ bool InterfaceAdapter::applyBaudRateTiming() {
     return true;
 }
 
-std::uint8_t InterfaceAdapter::language() const {
-    return links_.uiLanguage ? links_.uiLanguage() : 1;
-}
-
 void InterfaceAdapter::showMessage(const QString& text) const {
     if (DialogService* dialogs = links_.dialogs) {
         UiDispatcher::runOrPost([dialogs, text] { dialogs->showMessage(text); });
@@ -45,6 +41,5 @@ void InterfaceAdapter::showErrorBox(const QString& text) const {
 }
 
 QString InterfaceAdapter::liveListEntry(const char* kindKey, int address) const {
-    return LookupText(language(), QString::fromLatin1(kindKey)) + QLatin1Char(' ') +
-           QString::number(address);
+    return Texts::text(kindKey) + QLatin1Char(' ') + QString::number(address);
 }

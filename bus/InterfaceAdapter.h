@@ -45,7 +45,7 @@ public:
     void setSetPoints(const SetPoints& setPoints) { settings_.setPoints = setPoints; }
     const TransactionTiming& timing() const { return settings_.timing; }
 
-    // Status bar, bus lock, cyclic thread, error handler, dialogs and UI language.
+    // Status bar, bus lock, cyclic thread, error handler, and dialogs.
     TransactionLinks& links() { return links_; }
 
     bool CardStoppedAnswering() const override { return cardStoppedAnswering_; }
@@ -56,7 +56,6 @@ protected:
     // Sets the attempt timing for the baud-rate code; false for a code the card does not allow.
     bool applyBaudRateTiming();
 
-    std::uint8_t language() const;
     // A plain message and a stop box with caption "Error". From a worker thread they are handed
     // to the user-interface thread without waiting, since the caller may hold the bus lock.
     void showMessage(const QString& text) const;

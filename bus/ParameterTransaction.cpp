@@ -3,8 +3,8 @@
 #include "CriticalSection.h"
 #include "CyclicThreadLink.h"
 #include "DialogService.h"
-#include "LookupText.h"
 #include "StatusSink.h"
+#include "Texts.h"
 #include "TraceQueues.h"
 #include "UiDispatcher.h"
 #include "UiEvents.h"
@@ -79,11 +79,10 @@ int ParameterTransaction::run(TransactionKind kind, const PPO2& request, int cod
     }
     if (kind == TransactionKind::Write) {
         reportStatus(QStringLiteral("Parameter# %1 ").arg(code) +
-                         LookupText(language(), QStringLiteral("written_Ok")),
+                         Texts::text(QStringLiteral("written_Ok")),
                      false);
     } else {
-        reportStatus(LookupText(language(), QStringLiteral("OkretParam")) + QString::number(code),
-                     quiet);
+        reportStatus(Texts::text(QStringLiteral("OkretParam")) + QString::number(code), quiet);
     }
     {
         CriticalSectionLock lock(links_.busLock);
@@ -160,13 +159,12 @@ ParameterTransaction::Outcome ParameterTransaction::exchangeUntilAnswered(Transa
 
 int ParameterTransaction::reportFailure(TransactionKind kind, int code, bool quiet) {
     if (kind == TransactionKind::Write) {
-        reportStatus(LookupText(language(), QStringLiteral("No_write")) +
+        reportStatus(Texts::text(QStringLiteral("No_write")) +
                          QStringLiteral(" (Parameter#:%1)").arg(code),
                      false);
         return 1;
     }
-    const QString failed =
-        LookupText(language(), QStringLiteral("ErretParam")) + QString::number(code);
+    const QString failed = Texts::text(QStringLiteral("ErretParam")) + QString::number(code);
     if (!quiet && links_.dialogs && links_.mainWindowVisible && links_.mainWindowVisible()) {
         DialogAnswer answer = DialogAnswer::Cancel;
         const auto ask = [&] {
@@ -199,8 +197,4 @@ void ParameterTransaction::reportStatus(const QString& text, bool quiet) {
 void ParameterTransaction::reportParameterError(const PPO2& answer) {
     auto handler = links_.parameterErrorHandler;
     UiDispatcher::runOrPost([handler, answer] { handler(answer); });
-}
-
-std::uint8_t ParameterTransaction::language() const {
-    return links_.uiLanguage ? links_.uiLanguage() : 1;
 }

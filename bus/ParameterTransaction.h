@@ -31,8 +31,6 @@ struct TransactionLinks {
     // Receives every answer with response identifier 7 (the PKW error display).
     std::function<void(const PPO2&)> parameterErrorHandler;
     DialogService* dialogs = nullptr;
-    // 0 English, 1 German; picks the language of the status texts and the time-out box.
-    std::function<std::uint8_t()> uiLanguage;
     // The time-out box of a read appears only while the main window is visible.
     std::function<bool()> mainWindowVisible;
 };
@@ -70,7 +68,6 @@ private:
     int reportFailure(TransactionKind kind, int code, bool quiet);
     void reportStatus(const QString& text, bool quiet);
     void reportParameterError(const PPO2& answer);
-    std::uint8_t language() const;
 
     BusPrimitives& bus_;
     const TransactionLinks& links_;

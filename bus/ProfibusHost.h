@@ -38,8 +38,6 @@ public:
     virtual PPO2& lastReceivedTelegram() = 0;
 
     virtual DialogService& dialogs() = 0;
-    // 0 English, 1 German.
-    virtual std::uint8_t uiLanguage() const = 0;
     virtual bool mainWindowVisible() const = 0;
     // True once a close was asked for while the connection is still being opened: parameter
     // transactions then end at once as cancelled, so the opening gives way to the close.

@@ -4,9 +4,8 @@
 #include "CyclicThreadLink.h"
 #include "ParameterTransaction.h"
 #include "ProfibusHost.h"
-#include "Registry.h"
-#include "RegistryError.h"
 #include "SlaveAddressError.h"
+#include "StoredSettings.h"
 #include "TProfiSofting.h"
 #include "TProfiifak.h"
 
@@ -14,14 +13,6 @@ namespace {
 
 TelegramType TypeOf(std::uint8_t flag) {
     return flag == 0 ? TelegramType::PPO1 : TelegramType::PPO2;
-}
-
-int ReadBaudRateCode() {
-    Registry registry;
-    if (!registry.openKey(QStringLiteral("Divers"), false)) {
-        throw RegistryError("The registry key \"Divers\" with the value \"Baudrate\" is missing");
-    }
-    return registry.readInteger(QStringLiteral("Baudrate"));
 }
 
 int ParseSlaveAddress(const QString& text) {
@@ -36,7 +27,7 @@ int ParseSlaveAddress(const QString& text) {
 } // namespace
 
 TProfibus::TProfibus(int family, ProfibusHost& host) : family_(family), host_(host) {
-    setBaudRateCode(ReadBaudRateCode());
+    setBaudRateCode(StoredSettings().requiredBaudRate());
     if (StatusSink* statusBar = host.statusBar()) {
         setStatusBar(statusBar);
     }
@@ -60,7 +51,6 @@ TProfibus::TProfibus(int family, ProfibusHost& host) : family_(family), host_(ho
         links.cyclicThread = cyclicThread_.get();
         links.parameterErrorHandler = parameterErrorHandler_;
         links.dialogs = &host.dialogs();
-        links.uiLanguage = [&host] { return host.uiLanguage(); };
         links.mainWindowVisible = [&host] { return host.mainWindowVisible(); };
     }
 

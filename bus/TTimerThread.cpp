@@ -1,8 +1,8 @@
 #include "TTimerThread.h"
 
-#include "LookupText.h"
 #include "StatusWordBits.h"
 #include "TProfibus.h"
+#include "Texts.h"
 #include "UiDispatcher.h"
 #include "UiEvents.h"
 
@@ -135,7 +135,7 @@ std::optional<std::int32_t> TTimerThread::readValue(int code) {
 }
 
 QString TTimerThread::text(const char* key) const {
-    return LookupText(host_.uiLanguage(), QString::fromLatin1(key));
+    return Texts::text(key);
 }
 
 bool TTimerThread::handToUi(void (Host::*operation)()) {
@@ -222,7 +222,7 @@ void TTimerThread::readFaults() {
     values_.faultNumberText = QString::number(*code);
     if (IsDescribedFault(*code)) {
         values_.faultDescriptionText =
-            LookupText(host_.uiLanguage(), QStringLiteral("Fehler-") + QString::number(*code));
+            Texts::text(QStringLiteral("Fehler-") + QString::number(*code));
     }
 }
 
@@ -276,7 +276,7 @@ void TTimerThread::takeStatusWord() {
     };
     values_.statusColour = DisplayColour::WindowText;
     values_.statusMeaningText =
-        host_.uiLanguage() != 0 ? QStringLiteral("Bedeutung:") : QStringLiteral("Description:");
+        Texts::english() ? QStringLiteral("Description:") : QStringLiteral("Bedeutung:");
     for (const Meaning& meaning : kMeanings) {
         if (statusWord & meaning.mask) {
             values_.statusColour = meaning.colour;

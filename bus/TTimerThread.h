@@ -29,7 +29,7 @@ public:
     // Font colours of the status meaning and the fault title.
     enum class DisplayColour { WindowText, Maroon, Blue, Red, Lime };
 
-    // What the thread uses of the main window. facade(), the telegrams and uiLanguage() are used
+    // What the thread uses of the main window. facade() and the telegrams are used
     // on the thread; ShowCyclicValues and DrainTraceQueues run on the user-interface thread while
     // the thread waits without holding the bus lock.
     class Host {
@@ -39,8 +39,6 @@ public:
         virtual TProfibus* facade() = 0;
         virtual PPO2& outgoingTelegram() = 0;
         virtual PPO2& lastReceivedTelegram() = 0;
-        // 0 English, 1 German, other values give the fallback texts.
-        virtual std::uint8_t uiLanguage() const = 0;
         virtual void ShowCyclicValues() = 0;
         virtual void DrainTraceQueues() = 0;
     };

@@ -67,7 +67,3 @@ void FacadeParameterAccess::showStatus(const QString& text) {
         statusBar->setStatusText(text);
     }
 }
-
-std::uint8_t FacadeParameterAccess::language() const {
-    return host_.uiLanguage();
-}

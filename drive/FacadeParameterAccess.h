@@ -19,7 +19,6 @@ public:
     void readInput() override;
     void pause(int milliseconds) override;
     void showStatus(const QString& text) override;
-    std::uint8_t language() const override;
 
 private:
     // Null while there is no cyclic thread to lock against.

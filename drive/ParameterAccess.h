@@ -28,6 +28,4 @@ public:
     virtual void pause(int milliseconds) = 0;
 
     virtual void showStatus(const QString& text) = 0;
-    // 0 English, 1 German.
-    virtual std::uint8_t language() const = 0;
 };

@@ -12,6 +12,7 @@
 #include "SetupParameterUpload.h"
 #include "SpeedProposal.h"
 #include "StatusSink.h"
+#include "Texts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -287,7 +288,7 @@ int ParameterTab::ReadSetupParameters() {
     applyUpload(setup);
     if (result != kTransactionCancelled) {
         // After the operating mode's write-back, so the closing text stays.
-        access_.showStatus(LookupText(bus_.uiLanguage(), QStringLiteral("successfully_retreived")));
+        access_.showStatus(Texts::text(QStringLiteral("successfully_retreived")));
     }
     return result;
 }
@@ -365,7 +366,7 @@ void ParameterTab::applyUpload(const UploadedSetup& setup) {
     if (setup.telegram && *setup.telegram >= 1 && *setup.telegram <= Telegramm_CB->count()) {
         Telegramm_CB->setCurrentIndex(*setup.telegram - 1);
         if (Telegramm_CB->currentIndex() != bus_.telegramSelection()) {
-            bus_.dialogs().messageBox(LookupText(bus_.uiLanguage(), QStringLiteral("otherPPO")),
+            bus_.dialogs().messageBox(Texts::text(QStringLiteral("otherPPO")),
                                       QStringLiteral("Warning"), MessageIcon::Warning,
                                       MessageButtons::Ok);
         }
@@ -392,11 +393,10 @@ void ParameterTab::applyUpload(const UploadedSetup& setup) {
 }
 
 void ParameterTab::WriteSetupParameters() {
-    const std::uint8_t language = bus_.uiLanguage();
     // Nothing is sent while a field is invalid; the status bar then says so instead of keeping
     // the text of the last write.
     const auto stopAt = [&](int code) {
-        access_.showStatus(LookupText(language, QStringLiteral("DownloadStopped")) +
+        access_.showStatus(Texts::text(QStringLiteral("DownloadStopped")) +
                            QStringLiteral(" %1").arg(code));
     };
     SetupDownloadValues values;
@@ -419,12 +419,12 @@ void ParameterTab::WriteSetupParameters() {
     }
     const SharedSetupValues shared = host_.sharedSetupValues();
     if (!ReadInteger(shared.speedSetPoint, values.relativeSpeedPercent)) {
-        showError(LookupText(language, QStringLiteral("IntNeeded")), QStringLiteral("Error"));
+        showError(Texts::text(QStringLiteral("IntNeeded")), QStringLiteral("Error"));
         stopAt(41);
         return;
     }
     if (!SetupCodes::RelativeSpeedAllowed(values.relativeSpeedPercent)) {
-        showError(LookupText(language, QStringLiteral("SpeedRange")), QStringLiteral("Error"));
+        showError(Texts::text(QStringLiteral("SpeedRange")), QStringLiteral("Error"));
         stopAt(41);
         return;
     }
@@ -522,9 +522,8 @@ void ParameterTab::UpdateSpeedProposals() {
     }
     const QString unit = Einheit_CB->currentText();
     Vorsch1_Lab->setText(SpeedProposal::ReferenceText(*possible, unit, axis.timeUnit));
-    Vorsch2_Lab->setText(
-        SpeedProposal::MaximumText(LookupText(bus_.uiLanguage(), QStringLiteral("Vorsch2_Lab")),
-                                   *possible, unit, axis.timeUnit));
+    Vorsch2_Lab->setText(SpeedProposal::MaximumText(Texts::text(QStringLiteral("Vorsch2_Lab")),
+                                                    *possible, unit, axis.timeUnit));
 }
 
 // ---- single fields ----------------------------------------------------------------------------
@@ -560,8 +559,7 @@ void ParameterTab::Gesch_CBChange() {
     host_.setSharedSetupValues(shared);
     const std::optional<std::int32_t> code = SetupCodes::TimeUnitCode(Gesch_CB->currentIndex());
     if (!code) {
-        showError(LookupText(bus_.uiLanguage(), QStringLiteral("TimeUnit")),
-                  QStringLiteral("Error"));
+        showError(Texts::text(QStringLiteral("TimeUnit")), QStringLiteral("Error"));
     } else {
         writeParameter(5, *code);
     }
@@ -625,8 +623,7 @@ void ParameterTab::Edit9Exit() {
         return;
     }
     if (value < kLowestNode || value > kHighestNode) {
-        showError(LookupText(bus_.uiLanguage(), QStringLiteral("IDtooBig")),
-                  QStringLiteral("Error"));
+        showError(Texts::text(QStringLiteral("IDtooBig")), QStringLiteral("Error"));
         Edit9->setText(QString::number(kLowestNode));
         return;
     }
@@ -646,8 +643,7 @@ void ParameterTab::Edit14Exit() {
         return;
     }
     if (!SetupCodes::RelativeSpeedAllowed(percent)) {
-        showError(LookupText(bus_.uiLanguage(), QStringLiteral("SpeedRange")),
-                  QStringLiteral("Error"));
+        showError(Texts::text(QStringLiteral("SpeedRange")), QStringLiteral("Error"));
         return;
     }
     SharedSetupValues shared = host_.sharedSetupValues();
@@ -668,8 +664,8 @@ void ParameterTab::OperatingModeClick() {
 
 void ParameterTab::DefProfi_BtnClick() {
     const DialogAnswer answer =
-        bus_.dialogs().messageBox(LookupText(bus_.uiLanguage(), QStringLiteral("ParamDefault")),
-                                  QString(), MessageIcon::None, MessageButtons::YesNo);
+        bus_.dialogs().messageBox(Texts::text(QStringLiteral("ParamDefault")), QString(),
+                                  MessageIcon::None, MessageButtons::YesNo);
     if (answer != DialogAnswer::Yes) {
         return;
     }
@@ -685,17 +681,17 @@ void ParameterTab::ParameterSpeichernClick() {
         result = DriveMemoryCommands::SaveToMemory(access_);
         ParameterSpeichern->setEnabled(true);
     }
-    const std::uint8_t language = bus_.uiLanguage();
     switch (result) {
     case DriveMemoryCommands::SaveResult::NotReady:
-        showError(LookupText(language, QStringLiteral("NoSave1")), QStringLiteral("Error"));
+        showError(Texts::text(QStringLiteral("NoSave1")), QStringLiteral("Error"));
         break;
     case DriveMemoryCommands::SaveResult::NotFinished:
-        showError(LookupText(language, QStringLiteral("NoSave2")), QStringLiteral("Error"));
+        showError(Texts::text(QStringLiteral("NoSave2")), QStringLiteral("Error"));
         break;
     case DriveMemoryCommands::SaveResult::Saved:
-        access_.showStatus(language != 0 ? QStringLiteral("Daten wurden erfolgreich gespeichert...")
-                                         : QStringLiteral("Data were saved successfully..."));
+        access_.showStatus(!Texts::english()
+                               ? QStringLiteral("Daten wurden erfolgreich gespeichert...")
+                               : QStringLiteral("Data were saved successfully..."));
         break;
     }
 }
@@ -728,15 +724,14 @@ void ParameterTab::refreshTravelCaption() {
     int travel = 0;
     if (ReadInteger(Weg_p_Um_ED->text(), travel)) {
         Label9->setText(TenThousandths(travel) + QStringLiteral("mm/") +
-                        LookupText(bus_.uiLanguage(), QStringLiteral("Label9")));
+                        Texts::text(QStringLiteral("Label9")));
     }
 }
 
 void ParameterTab::refreshGearCaption() {
     int gear = 0;
     if (ReadInteger(Getriebeunters_ED->text(), gear)) {
-        Label11->setText(LookupText(bus_.uiLanguage(), QStringLiteral("Label11")) +
-                         TenThousandths(gear));
+        Label11->setText(Texts::text(QStringLiteral("Label11")) + TenThousandths(gear));
     }
 }
 
@@ -754,7 +749,7 @@ bool ParameterTab::fieldInteger(const QLineEdit& field, int& value) {
     if (ReadInteger(field.text(), value)) {
         return true;
     }
-    showError(LookupText(bus_.uiLanguage(), QStringLiteral("IntNeeded")), QStringLiteral("Error"));
+    showError(Texts::text(QStringLiteral("IntNeeded")), QStringLiteral("Error"));
     return false;
 }
 

@@ -1,9 +1,9 @@
 #include "SetupParameterDownload.h"
 
 #include "IniFile.h"
-#include "LookupText.h"
 #include "ParameterAccess.h"
 #include "SetupCodes.h"
+#include "Texts.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ int DownloadSetupParameters(ParameterAccess& access, const std::vector<Parameter
     }
     // A download with an unanswered write is not reported as written.
     access.showStatus(outcome == 0 ? QStringLiteral("Daten wurden erfolgreich geschrieben...")
-                                   : LookupText(access.language(), QStringLiteral("No_write")) +
+                                   : Texts::text(QStringLiteral("No_write")) +
                                          QStringLiteral(" (Parameter#:%1)").arg(failedCode));
     return outcome;
 }

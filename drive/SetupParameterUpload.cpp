@@ -1,8 +1,8 @@
 #include "SetupParameterUpload.h"
 
-#include "LookupText.h"
 #include "ParameterAccess.h"
 #include "ParameterTransaction.h"
+#include "Texts.h"
 
 #include <vector>
 
@@ -17,7 +17,7 @@ struct Read {
 } // namespace
 
 int UploadSetupParameters(ParameterAccess& access, UploadedSetup& setup) {
-    access.showStatus(LookupText(access.language(), QStringLiteral("will_be_retreived")));
+    access.showStatus(Texts::text(QStringLiteral("will_be_retreived")));
     std::vector<Read> reads = {
         {39, 0, &setup.targetPosition}, {41, 0, &setup.relativeSpeed},
         {40, 0, &setup.actualPosition}, {6, 0, &setup.lowerLimit},

@@ -1,5 +1,7 @@
 #include "EmbeddedLine.h"
 
+#include "ProgramName.h"
+
 #include <QSettings>
 #include <QString>
 
@@ -37,7 +39,8 @@ void build(Instance& i, const vline::LineConfig& config, const DriveConfig& driv
 Instance& built() {
     Instance& i = instance();
     if (!i.line) {
-        QSettings settings(QStringLiteral("Feldrun Electric AG"), QStringLiteral("Trelvik"));
+        QSettings settings(QString::fromLatin1(kOrganisationName),
+                           QString::fromLatin1(kApplicationName));
         const vline::LineConfig config = vline::LineConfig::load(&settings, std::cerr);
         build(i, config, EmbeddedLine::driveConfigFor(config));
     }

@@ -10,6 +10,7 @@
 #include "Registry.h"
 #include "StatusSink.h"
 #include "TProfibus.h"
+#include "Texts.h"
 #include "TraceQueues.h"
 #include "VirtualLine.h"
 
@@ -47,7 +48,6 @@ public:
     void showParameterError(const PPO2&) override {}
     PPO2& lastReceivedTelegram() override { return lastReceived_; }
     DialogService& dialogs() override { return dialogs_; }
-    std::uint8_t uiLanguage() const override { return 0; }
     bool mainWindowVisible() const override { return false; }
     void resumeIfSuspended() override {}
     void setQuietStatusText(const QString&) override {}
@@ -75,6 +75,7 @@ void ParameterRead(benchmark::State& state) {
         registry.openKey(QStringLiteral("Divers"), true);
         registry.writeInteger(QStringLiteral("Baudrate"), baudRate);
     }
+    Texts::setLanguage(0);
     BenchHost host;
     TProfibus bus(family, host);
     if (bus.OpenInterface() != 0 || bus.OpenSlave(3) != 0) {

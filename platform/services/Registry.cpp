@@ -1,13 +1,11 @@
 #include "Registry.h"
 
+#include "ProgramName.h"
 #include "RegistryError.h"
 
 #include <QSettings>
 
 namespace {
-
-const QString kOrganisation = QStringLiteral("Feldrun Electric AG");
-const QString kApplication = QStringLiteral("Trelvik");
 
 // Sub-keys may be written the registry's way ("Divers\Sub"); QSettings separates groups with '/'.
 QString GroupPath(QString key) {
@@ -25,7 +23,8 @@ QString GroupPath(QString key) {
 
 Registry::Registry()
     : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                            kOrganisation, kApplication)) {}
+                                            QString::fromLatin1(kOrganisationName),
+                                            QString::fromLatin1(kApplicationName))) {}
 
 Registry::~Registry() = default;
 

@@ -4,6 +4,7 @@
 #include "ScriptedDialogService.h"
 #include "TMyDocument.h"
 #include "TRegler_Frm.h"
+#include "Texts.h"
 #include "WindowTexts.h"
 
 #include <QGroupBox>
@@ -36,13 +37,16 @@ class ControllerWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { home_ = std::make_unique<TestHome>(); }
+    void init() {
+        home_ = std::make_unique<TestHome>();
+        Texts::setLanguage(1);
+    }
 
     void showsTheDocumentsGainsAtOnce() {
         TMyDocument document;
         document.SetPosP(11);
         ScriptedDialogService dialogs;
-        TRegler_Frm window(document, dialogs, [] { return std::uint8_t{1}; });
+        TRegler_Frm window(document, dialogs);
         QCOMPARE(window.P_pos_ED->text(), QStringLiteral("11"));
         QCOMPARE(window.I_gesch_ED->text(), QStringLiteral("0"));
         document.SetSpeedI(1234);
@@ -71,7 +75,8 @@ private slots:
         for (const Gain& gain : kGains) {
             TMyDocument document;
             ScriptedDialogService dialogs;
-            TRegler_Frm window(document, dialogs, [] { return std::uint8_t{0}; });
+            Texts::setLanguage(0);
+            TRegler_Frm window(document, dialogs);
             QLineEdit* edit = Edit(window, gain.edit);
             QVERIFY(edit);
             edit->setText(typed);
@@ -101,14 +106,15 @@ private slots:
         }
         TMyDocument document;
         ScriptedDialogService dialogs;
-        TRegler_Frm window(document, dialogs, [] { return std::uint8_t{1}; });
+        TRegler_Frm window(document, dialogs);
         QCOMPARE(window.geometry(), QRect(40, 50, 300, 200));
     }
 
     void textsFollowTheSelectedCatalogue() {
         TMyDocument document;
         ScriptedDialogService dialogs;
-        TRegler_Frm window(document, dialogs, [] { return std::uint8_t{0}; });
+        Texts::setLanguage(0);
+        TRegler_Frm window(document, dialogs);
         QCOMPARE(window.windowTitle(), QStringLiteral("Regler"));
         QCOMPARE(window.poscontr_GrB->title(), QStringLiteral("Positionsregler"));
         WindowTexts texts;

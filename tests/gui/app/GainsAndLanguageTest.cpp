@@ -8,6 +8,7 @@
 #include "TMyDocument.h"
 #include "TRadioGroup.h"
 #include "TRegler_Frm.h"
+#include "Texts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -196,7 +197,7 @@ private slots:
         strip.Lan_Btn->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 
-        QCOMPARE(p.main->uiLanguage(), std::uint8_t{0});
+        QCOMPARE(Texts::language(), std::uint8_t{0});
         QVERIFY(p.main->menu->English1->isChecked());
         QVERIFY(!p.main->menu->Deutsch1->isChecked());
         QCOMPARE(p.main->session().cyclicThread.get(), thread);
@@ -234,7 +235,7 @@ private slots:
         // And back to German by the menu.
         p.main->menu->Deutsch1->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
-        QCOMPARE(p.main->uiLanguage(), std::uint8_t{1});
+        QCOMPARE(Texts::language(), std::uint8_t{1});
         QVERIFY(p.main->menu->Deutsch1->isChecked());
         QCOMPARE(VisibleTexts(controller), germanController);
         QCOMPARE(p.main->TabSheet1->STW_CB->currentText(), QStringLiteral("AUS 1"));
@@ -260,13 +261,13 @@ private slots:
         const QString title = main->TabSheet1->GroupBox12->title();
         (english ? main->menu->English1 : main->menu->Deutsch1)->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
-        QCOMPARE(main->uiLanguage(), static_cast<std::uint8_t>(stored));
+        QCOMPARE(Texts::language(), static_cast<std::uint8_t>(stored));
         QCOMPARE(main->menu->English1->isChecked(), stored == 0);
         QCOMPARE(main->menu->Deutsch1->isChecked(), stored == 1);
         QCOMPARE(main->TabSheet1->GroupBox12->title(), title);
         if (stored == 2) {
             main->strip->Lan_Btn->click();
-            QCOMPARE(main->uiLanguage(), std::uint8_t{2});
+            QCOMPARE(Texts::language(), std::uint8_t{2});
             QCOMPARE(main->TabSheet1->GroupBox12->title(), QStringLiteral("Positionsregler"));
         }
         main->close();

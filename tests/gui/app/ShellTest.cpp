@@ -12,6 +12,7 @@
 #include "TMyDocument.h"
 #include "TRadioGroup.h"
 #include "TSplash_Frm.h"
+#include "Texts.h"
 #include "TrelvikProgram.h"
 #include "VersionBlock.h"
 
@@ -123,7 +124,7 @@ private slots:
         QCOMPARE(main->TabSheet1->ziel_ED->text(), QStringLiteral("3000"));
         QCOMPARE(program.document().ScaleStart(), -3000);
         QCOMPARE(program.document().ScaleEnd(), 3000);
-        QCOMPARE(main->uiLanguage(), std::uint8_t{1});
+        QCOMPARE(Texts::language(), std::uint8_t{1});
         QCOMPARE(main->PageControl1->count(), 4);
         QVERIFY(!main->strip->Auto_CB->isChecked());
         QVERIFY(!program.window(QStringLiteral("Trace_Frm"))->isVisible());

@@ -9,6 +9,7 @@
 #include "SpeedProposal.h"
 #include "TMain_Frm.h"
 #include "TMyDocument.h"
+#include "Texts.h"
 #include "TrelvikProgram.h"
 
 #include <QAbstractButton>
@@ -350,11 +351,11 @@ private slots:
         QStringList clipped;
         const auto other = static_cast<std::uint8_t>(1 - startLanguage);
         for (const std::uint8_t language : {static_cast<std::uint8_t>(startLanguage), other}) {
-            if (main.uiLanguage() != language) {
+            if (Texts::language() != language) {
                 main.strip->Lan_Btn->click();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
             }
-            QCOMPARE(main.uiLanguage(), language);
+            QCOMPARE(Texts::language(), language);
             ShowLongValues(main, program.document(), language);
             // The operating modes show different set-point rows.
             ParameterTab& parameters = *main.TabSheet2;

@@ -4,6 +4,7 @@
 #include "ProfibusHost.h"
 #include "ScriptedDialogService.h"
 #include "StatusSink.h"
+#include "Texts.h"
 #include "TraceQueues.h"
 
 #include "CyclicThreadLink.h"
@@ -16,6 +17,9 @@
 // telegram choice and the address field, the PKW error display and the last received telegram.
 class FakeProfibusHost : public ProfibusHost, public StatusSink, public CyclicThreadLink {
 public:
+    // The user of this host reads English.
+    FakeProfibusHost() { Texts::setLanguage(0); }
+
     int selection = 1;
     QString addressText = QStringLiteral("4");
     bool withCyclicThread = true;
@@ -41,7 +45,6 @@ public:
     void showParameterError(const PPO2& answer) override { parameterErrors.push_back(answer); }
     PPO2& lastReceivedTelegram() override { return lastReceived; }
     DialogService& dialogs() override { return dialogService; }
-    std::uint8_t uiLanguage() const override { return 0; }
     bool mainWindowVisible() const override { return true; }
     bool closeRequested() const override { return closing; }
 

@@ -4,6 +4,7 @@
 #include "RecordingScanGrid.h"
 #include "ScriptedDialogService.h"
 #include "TProfiifak.h"
+#include "Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ class IfakAdapterTest : public testing::Test {
 protected:
     IfakAdapterTest() {
         adapter.links().dialogs = &dialogs;
-        adapter.links().uiLanguage = [] { return std::uint8_t{0}; };
+        Texts::setLanguage(0);
         adapter.setBaudRateCode(9);
     }
 

@@ -4,6 +4,7 @@
 #include "RecordingScanGrid.h"
 #include "ScriptedDialogService.h"
 #include "TProfiSofting.h"
+#include "Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ class SoftingAdapterTest : public testing::Test {
 protected:
     SoftingAdapterTest() {
         adapter.links().dialogs = &dialogs;
-        adapter.links().uiLanguage = [] { return std::uint8_t{0}; };
+        Texts::setLanguage(0);
         adapter.setBaudRateCode(9);
     }
 

@@ -8,6 +8,7 @@
 #include "StatusSink.h"
 #include "TProfibus.h"
 #include "TTimerThread.h"
+#include "Texts.h"
 #include "VirtualLine.h"
 
 #include <QStringList>
@@ -103,7 +104,6 @@ public:
     TProfibus* facade() override { return bus.get(); }
     PPO2& outgoingTelegram() override { return outgoing; }
     PPO2& lastReceivedTelegram() override { return received; }
-    std::uint8_t uiLanguage() const override { return language; }
     void ShowCyclicValues() override { ++shows; }
     void DrainTraceQueues() override {}
     StatusSink* statusBar() override { return this; }
@@ -120,7 +120,6 @@ public:
     int selection;
     PPO2 outgoing;
     PPO2 received;
-    std::uint8_t language = 1;
     int shows = 0;
     QStringList statusTexts;
     std::vector<PPO2> parameterErrors;
@@ -133,6 +132,7 @@ class MonitoringPassTest : public testing::Test {
 protected:
     // Every case starts from an empty home and a new line, so each sets up its own.
     void SetUp() override {
+        Texts::setLanguage(1);
         vline::LineConfig config;
         config.timing = vline::TimingMode::Fast;
         vdrive::EmbeddedLine::rebuild(config);
@@ -428,8 +428,8 @@ TEST_F(MonitoringPassTest, MeaningWithoutAnyBitFollowsTheLanguage) {
         const char* caption;
     } cases[] = {{0, "Description:"}, {1, "Bedeutung:"}, {2, "Bedeutung:"}};
     for (const auto& c : cases) {
+        Texts::setLanguage(c.language);
         PassHost host;
-        host.language = c.language;
         ASSERT_TRUE(host.thread->runMonitoringPass());
         EXPECT_EQ(host.thread->values().statusMeaningText, QString::fromLatin1(c.caption))
             << int(c.language);

@@ -5,6 +5,7 @@
 #include "ScriptedBus.h"
 #include "ScriptedDialogService.h"
 #include "TestThreads.h"
+#include "Texts.h"
 #include "UiDispatcher.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,7 @@ protected:
         links.busLock = &busLock;
         links.cyclicThread = &thread;
         links.dialogs = &dialogs;
-        links.uiLanguage = [] { return std::uint8_t{1}; };
+        Texts::setLanguage(1);
         links.mainWindowVisible = [] { return true; };
         settings.timing = {100, 0};
         lastReceived = Answer(0x1111, 0x2222, 0x33334444);

@@ -62,7 +62,6 @@ public:
     void readInput() override { ++inputReads; }
     void pause(int milliseconds) override { pauses.push_back(milliseconds); }
     void showStatus(const QString& text) override { statusTexts << text; }
-    std::uint8_t language() const override { return 1; }
 
     std::vector<std::pair<int, std::int32_t>> writes() const {
         std::vector<std::pair<int, std::int32_t>> result;

@@ -1,9 +1,12 @@
 #include "LanguageFile.h"
 #include "ExecutableFolder.h"
 #include "LookupText.h"
+#include "Texts.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,41 @@ TEST(LookupTextTest, ReadsTheLanguageFileBesideTheProgram) {
     }
     EXPECT_EQ(LookupText(0, "NoSuchKeyAtAll"), "Error reading Section NoSuchKeyAtAll");
     EXPECT_EQ(LookupText(2, "IntNeeded"), "Error reading SectionIntNeeded");
+}
+
+TEST(TextsTest, TheUiLanguagePicksTheTextsAndOnlyZeroIsEnglish) {
+    const struct {
+        std::uint8_t language;
+        bool english;
+    } cases[] = {{0, true}, {1, false}, {2, false}, {255, false}};
+    for (const auto& c : cases) {
+        Texts::setLanguage(c.language);
+        EXPECT_EQ(Texts::language(), c.language);
+        EXPECT_EQ(Texts::english(), c.english) << int{c.language};
+        for (const char* key : {"IntNeeded", "NoSuchKeyAtAll"}) {
+            EXPECT_EQ(Texts::text(key), LookupText(c.language, key)) << int{c.language} << key;
+            EXPECT_EQ(Texts::text(QString::fromLatin1(key)), LookupText(c.language, key));
+        }
+    }
+    Texts::setLanguage(1);
+}
+
+TEST(TextsTest, AWorkerThreadReadsWholeTextsWhileTheLanguageSwitches) {
+    const QString english = LookupText(0, "IntNeeded");
+    const QString german = LookupText(1, "IntNeeded");
+    int strange = 0;
+    std::thread worker([&] {
+        for (int i = 0; i < 2000; ++i) {
+            const QString text = Texts::text("IntNeeded");
+            strange += text != english && text != german ? 1 : 0;
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        Texts::setLanguage(static_cast<std::uint8_t>(i % 2));
+    }
+    worker.join();
+    EXPECT_EQ(strange, 0);
+    Texts::setLanguage(1);
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "Registry.h"
 #include "RegistryError.h"
+#include "StoredSettings.h"
+#include "TestHome.h"
 
 #include <QDir>
 #include <QUuid>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +106,96 @@ TEST_F(RegistryTest, DeletesAKeyWithItsValues) {
     EXPECT_FALSE(registry.deleteKey(key));
     ASSERT_TRUE(registry.flush());
     EXPECT_FALSE(Registry().keyExists(key));
+}
+
+TEST(StoredSettingsTest, EachChoiceIsKeptUnderItsNameInDivers) {
+    const TestHome home;
+    {
+        const StoredSettings fresh;
+        EXPECT_EQ(fresh.baudRate(), std::nullopt);
+        EXPECT_EQ(fresh.language(), std::nullopt);
+        EXPECT_EQ(fresh.slaveAddress(), std::nullopt);
+        EXPECT_EQ(fresh.password(), std::nullopt);
+    }
+    const struct {
+        std::function<void(StoredSettings&)> write;
+        const char* name;
+        QString stored;
+        std::function<QVariant(const StoredSettings&)> read;
+    } cases[] = {
+        {[](StoredSettings& s) { s.setBaudRate(7); }, "Baudrate", "7",
+         [](const StoredSettings& s) { return QVariant(*s.baudRate()); }},
+        {[](StoredSettings& s) { s.setInterfaceIndex(1); }, "Interface", "1",
+         [](const StoredSettings& s) { return QVariant(*s.interfaceIndex()); }},
+        {[](StoredSettings& s) { s.setTelegramIndex(0); }, "PPO", "0",
+         [](const StoredSettings& s) { return QVariant(*s.telegramIndex()); }},
+        {[](StoredSettings& s) { s.setSlaveAddress(" 12"); }, "SlaveAddress", " 12",
+         [](const StoredSettings& s) { return QVariant(*s.slaveAddress()); }},
+        {[](StoredSettings& s) { s.setAutoInit(true); }, "AutoInit", "1",
+         [](const StoredSettings& s) { return QVariant(*s.autoInit()); }},
+        {[](StoredSettings& s) { s.setLanguage(2); }, "Language", "2",
+         [](const StoredSettings& s) { return QVariant(*s.language()); }},
+        {[](StoredSettings& s) { s.setScaleStart("-3000"); }, "Anfang", "-3000",
+         [](const StoredSettings& s) { return QVariant(*s.scaleStart()); }},
+        {[](StoredSettings& s) { s.setScaleEnd("3000"); }, "Ende", "3000",
+         [](const StoredSettings& s) { return QVariant(*s.scaleEnd()); }},
+        {[](StoredSettings& s) { s.setSpeed("50"); }, "Gesch", "50",
+         [](const StoredSettings& s) { return QVariant(*s.speed()); }},
+        {[](StoredSettings& s) { s.setCurrent("abc"); }, "Strom", "abc",
+         [](const StoredSettings& s) { return QVariant(*s.current()); }},
+    };
+    for (const auto& c : cases) {
+        {
+            StoredSettings settings;
+            c.write(settings);
+            ASSERT_TRUE(settings.flush());
+        }
+        Registry registry;
+        ASSERT_TRUE(registry.openKey("Divers", false));
+        EXPECT_EQ(registry.readString(c.name), c.stored) << c.name;
+        EXPECT_EQ(c.read(StoredSettings()).toString(), c.stored) << c.name;
+    }
+}
+
+TEST(StoredSettingsTest, ReadsTheServiceAccessAndTraceWindowFlags) {
+    const TestHome home;
+    {
+        Registry registry;
+        registry.openKey("Divers", true);
+        registry.writeInteger("Password", 1);
+        registry.writeInteger("TraceWindow", 0);
+    }
+    const StoredSettings settings;
+    EXPECT_EQ(settings.password(), 1);
+    EXPECT_EQ(settings.traceWindow(), 0);
+}
+
+TEST(StoredSettingsTest, AConnectionNeedsAStoredIntegerBaudRate) {
+    const TestHome home;
+    try {
+        StoredSettings().requiredBaudRate();
+        ADD_FAILURE() << "no \"Divers\" key yet";
+    } catch (const RegistryError& error) {
+        EXPECT_STREQ(error.what(),
+                     "The registry key \"Divers\" with the value \"Baudrate\" is missing");
+    }
+    {
+        StoredSettings settings;
+        settings.setLanguage(0);
+    }
+    EXPECT_THROW(StoredSettings().requiredBaudRate(), RegistryError);
+    {
+        Registry registry;
+        registry.openKey("Divers", true);
+        registry.writeString("Baudrate", "fast");
+    }
+    EXPECT_THROW(StoredSettings().requiredBaudRate(), RegistryError);
+    EXPECT_THROW(StoredSettings().baudRate(), RegistryError);
+    {
+        StoredSettings settings;
+        settings.setBaudRate(9);
+    }
+    EXPECT_EQ(StoredSettings().requiredBaudRate(), 9);
 }
 
 } // namespace
