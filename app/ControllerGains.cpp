@@ -3,6 +3,7 @@
 #include "BusSession.h"
 #include "CriticalSection.h"
 #include "DialogService.h"
+#include "DriveParameters.h"
 #include "FormHelpers.h"
 #include "LeaveHandler.h"
 #include "LookupText.h"
@@ -26,13 +27,13 @@ void ControllerGains::connectControls() {
 int ControllerGains::ParameterCode(Gain gain) {
     switch (gain) {
     case Gain::PositionP:
-        return 1801;
+        return drive_parameter::kPositionControllerP;
     case Gain::PositionI:
-        return 1802;
+        return drive_parameter::kPositionControllerI;
     case Gain::SpeedP:
-        return 1701;
+        return drive_parameter::kSpeedControllerP;
     case Gain::SpeedI:
-        return 1702;
+        return drive_parameter::kSpeedControllerI;
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "ControlWord.h"
 #include "CriticalSection.h"
 #include "DialogService.h"
+#include "DriveParameters.h"
 #include "FormHelpers.h"
 #include "LookupText.h"
 #include "PkwErrorTexts.h"
@@ -28,12 +29,6 @@ constexpr int kOffPulseMs = 200;
 constexpr int kReferencePauseMs = 10;
 constexpr int kAcknowledgeRounds = 21;
 constexpr int kAcknowledgeWaitSteps = 11;
-constexpr int kTargetParameter = 39;
-constexpr int kRelativeSpeedParameter = 41;
-constexpr int kLowerLimitParameter = 6;
-constexpr int kUpperLimitParameter = 7;
-// A write with code 0 carries no parameter request: one exchange of the process data.
-constexpr int kNoParameter = 0;
 constexpr std::int16_t kWriteTarget = 0x3027;
 constexpr std::int16_t kWriteLowerLimit = 0x3006;
 constexpr std::int16_t kWriteUpperLimit = 0x3007;
@@ -141,7 +136,7 @@ void PositionControl::pulseOff(std::uint16_t bit) {
     std::int16_t& word = session_.outgoing.PZD1;
     word = control_word::Clear(word, bit);
     if (session_.facade) {
-        session_.facade->WriteParameter(session_.outgoing, kNoParameter);
+        session_.facade->WriteParameter(session_.outgoing, drive_parameter::kNoParameter);
     }
     SleepMilliseconds(kOffPulseMs);
     word = control_word::Set(word, bit);
@@ -167,7 +162,7 @@ void PositionControl::sendTarget(std::int32_t target) {
         CriticalSectionLock lock(session_.busLock());
         session_.outgoing.PKE = kWriteTarget;
         session_.outgoing.IND = 0;
-        writeParameter(kTargetParameter, target);
+        writeParameter(drive_parameter::kTargetPosition, target);
     }
     if (tab_.STW_CB->currentIndex() == 1) {
         CriticalSectionLock lock(session_.busLock());
@@ -200,10 +195,10 @@ void PositionControl::Sollgesch_EDExit() {
     {
         CriticalSectionLock lock(session_.busLock());
         session_.lastRefusal.reset();
-        writeParameter(kRelativeSpeedParameter, SetupCodes::RelativeSpeedForLeave(percent));
+        writeParameter(drive_parameter::kRelativeSpeed, SetupCodes::RelativeSpeedForLeave(percent));
         refusal = session_.lastRefusal;
     }
-    if (refusal && refusal->parameter == kRelativeSpeedParameter) {
+    if (refusal && refusal->parameter == drive_parameter::kRelativeSpeed) {
         tab_.showSpeedRefusal(
             LookupText(language, QStringLiteral("SpeedRefused")) +
                 QStringLiteral(" (%1)").arg(refusal->errorNumber),
@@ -264,7 +259,7 @@ void PositionControl::anfangEnd_EDExit(const QString& text) {
         return;
     }
     document_.SetLowerLimit(limit);
-    writeParameter(kLowerLimitParameter, limit);
+    writeParameter(drive_parameter::kLowerSoftwareLimit, limit);
 }
 
 void PositionControl::EndeEnd_EDExit(const QString& text) {
@@ -276,7 +271,7 @@ void PositionControl::EndeEnd_EDExit(const QString& text) {
     CriticalSectionLock lock(session_.busLock());
     session_.outgoing.PKE = kWriteUpperLimit;
     session_.outgoing.IND = 0;
-    writeParameter(kUpperLimitParameter, limit);
+    writeParameter(drive_parameter::kUpperSoftwareLimit, limit);
 }
 
 void PositionControl::markReleased(PositionBar::Mark mark, int left) {
@@ -289,11 +284,11 @@ void PositionControl::markReleased(PositionBar::Mark mark, int left) {
         break;
     case PositionBar::Mark::LowerLimit:
         document_.SetLowerLimit(position);
-        writeLimit(kWriteLowerLimit, kLowerLimitParameter, position);
+        writeLimit(kWriteLowerLimit, drive_parameter::kLowerSoftwareLimit, position);
         break;
     case PositionBar::Mark::UpperLimit:
         document_.SetUpperLimit(position);
-        writeLimit(kWriteUpperLimit, kUpperLimitParameter, position);
+        writeLimit(kWriteUpperLimit, drive_parameter::kUpperSoftwareLimit, position);
         break;
     }
 }
@@ -320,7 +315,7 @@ void PositionControl::Quittieren_BtnClick() {
     tab_.Quittieren_Btn->setEnabled(false);
     const auto faulted = [this] {
         CriticalSectionLock lock(session_.busLock());
-        return (session_.lastReceived.PZD1 & 0x0008) != 0;
+        return (session_.lastReceived.PZD1 & status_word::kFault) != 0;
     };
     for (int round = 0; round < kAcknowledgeRounds && faulted(); ++round) {
         setControlWordBits(control_word::kAcknowledge, false);

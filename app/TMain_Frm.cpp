@@ -9,6 +9,7 @@
 #include "CriticalSection.h"
 #include "CyclicValuesDisplay.h"
 #include "DialogService.h"
+#include "DriveParameters.h"
 #include "EnduranceTab.h"
 #include "ExecutableFolder.h"
 #include "FormHelpers.h"
@@ -61,8 +62,6 @@ namespace {
 
 const QString kDivers = QStringLiteral("Divers");
 constexpr int kFirstShowPauseMs = 200;
-constexpr std::uint16_t kStartBit = 0x0010;
-constexpr int kPositionParameter = 40;
 
 QPixmap FlagGlyph(const char* file) {
     const QString path = ExecutableFolder() + QLatin1Char('/') + QString::fromLatin1(file);
@@ -457,9 +456,11 @@ void TMain_Frm::closeRequest() {
     setCursor(Qt::WaitCursor);
     {
         CriticalSectionLock lock(session_.busLock());
-        session_.outgoing.PZD1 = static_cast<std::int16_t>(session_.outgoing.PZD1 & ~kStartBit);
+        session_.outgoing.PZD1 =
+            static_cast<std::int16_t>(session_.outgoing.PZD1 & ~control_word::kEnableOperation);
         if (session_.facade) {
-            session_.facade->ReadParameter(session_.outgoing, kPositionParameter, true);
+            session_.facade->ReadParameter(session_.outgoing, drive_parameter::kActualPosition,
+                                           true);
         }
     }
     // 3.

@@ -8,11 +8,13 @@
 #include "CyclicValuesDisplay.h"
 #include "DialogService.h"
 #include "DriveCodes.h"
+#include "DriveParameters.h"
 #include "FormHelpers.h"
 #include "LiveListTable.h"
 #include "LookupText.h"
 #include "MainMenu.h"
 #include "ParameterTab.h"
+#include "ParameterTransaction.h"
 #include "PositionControl.h"
 #include "Registry.h"
 #include "SetFormControlsEnabled.h"
@@ -42,9 +44,6 @@ constexpr int kSettleRoundMs = 10;
 constexpr int kScanCount = 3;
 constexpr int kLowestAddress = 3;
 constexpr int kHighestAddress = 126;
-constexpr int kTelegramParameter = 922;
-constexpr int kResetParameter = 920;
-constexpr int kCancelled = 999;
 // The drive's own identification number, which the automatic way looks for.
 const QString kDriveIdent = QStringLiteral("0793");
 // Baud-rate codes up to 5 are below 1.5 MBaud (or the placeholder entry); the bus search needs
@@ -257,8 +256,8 @@ void TMain_Frm::openAutomatically() {
     ParameterTab& parameters = *TabSheet2;
     {
         CriticalSectionLock lock(session_.busLock());
-        if (session_.facade->ReadParameter(session_.outgoing, kTelegramParameter, false) ==
-            kCancelled) {
+        if (session_.facade->ReadParameter(session_.outgoing, drive_parameter::kSlaveTelegram,
+                                           false) == kTransactionCancelled) {
             return;
         }
         parameters.Telegramm_CB->setCurrentIndex(session_.lastReceived.PWE2 - 1);
@@ -268,7 +267,7 @@ void TMain_Frm::openAutomatically() {
         {
             CriticalSectionLock lock(session_.busLock());
             session_.outgoing.setValue(drive_codes::kDefaultResetCode);
-            session_.facade->WriteParameter(session_.outgoing, kResetParameter);
+            session_.facade->WriteParameter(session_.outgoing, drive_parameter::kReset);
         }
         if (closeRequested()) {
             return;

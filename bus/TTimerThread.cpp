@@ -1,5 +1,6 @@
 #include "TTimerThread.h"
 
+#include "DriveParameters.h"
 #include "LookupText.h"
 #include "StatusWordBits.h"
 #include "TProfibus.h"
@@ -19,12 +20,6 @@ constexpr int kIdlePauseMs = 100;
 // Mode 0 (before the main window chooses one) waits instead of spinning.
 constexpr int kNoWorkPauseMs = 10;
 constexpr int kRestSliceMs = 10;
-
-constexpr int kTemperatureParameter = 47;
-constexpr int kPositionParameter = 40;
-constexpr int kFaultNumberParameter = 952;
-constexpr int kFaultMemoryParameter = 947;
-constexpr int kWarningParameter = 953;
 
 bool IsDescribedFault(std::int32_t code) {
     return std::find(kDescribedFaultCodes.begin(), kDescribedFaultCodes.end(), code) !=
@@ -150,14 +145,14 @@ void TTimerThread::restUnlessTerminated(int milliseconds) {
 
 void TTimerThread::readTemperature() {
     CriticalSectionLock lock(busLock_);
-    host_.outgoingTelegram().IND = 1;
-    if (const auto temperature = readValue(kTemperatureParameter)) {
+    host_.outgoingTelegram().IND = drive_parameter::kTemperatureIndex;
+    if (const auto temperature = readValue(drive_parameter::kMeasuredValues)) {
         values_.temperatureText = QString::number(*temperature);
     }
 }
 
 void TTimerThread::readPosition() {
-    const std::optional<std::int32_t> read = readValue(kPositionParameter);
+    const std::optional<std::int32_t> read = readValue(drive_parameter::kActualPosition);
     if (!read) {
         return;
     }
@@ -206,9 +201,9 @@ void TTimerThread::readFaults() {
         CriticalSectionLock lock(busLock_);
         // The subindex of the fault memory is the number of the newest fault; without it the
         // fault memory cannot be addressed.
-        if (const auto faultNumber = readValue(kFaultNumberParameter)) {
+        if (const auto faultNumber = readValue(drive_parameter::kFaultNumber)) {
             host_.outgoingTelegram().IND = static_cast<std::int16_t>(*faultNumber & 0xFFFF);
-            code = readValue(kFaultMemoryParameter);
+            code = readValue(drive_parameter::kFaultMemory);
         }
     }
     if (terminated()) {
@@ -227,7 +222,7 @@ void TTimerThread::readFaults() {
 }
 
 void TTimerThread::readWarnings() {
-    const std::optional<std::int32_t> read = readValue(kWarningParameter);
+    const std::optional<std::int32_t> read = readValue(drive_parameter::kWarnings);
     if (!read) {
         return;
     }

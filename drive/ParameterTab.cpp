@@ -3,6 +3,7 @@
 #include "CriticalSection.h"
 #include "DialogService.h"
 #include "DriveMemoryCommands.h"
+#include "DriveParameters.h"
 #include "FormHelpers.h"
 #include "LookupText.h"
 #include "ParameterTransaction.h"
@@ -48,7 +49,6 @@ constexpr const char* kCaptions[] = {
 
 constexpr int kLowestNode = 3;
 constexpr int kHighestNode = 126;
-constexpr int kMotorParameters = 300;
 constexpr int kOutputLimitIndex = 569;
 // A speed proposal with as many digits as the drive's data give.
 constexpr float kLongSpeed = 9999999.0f;
@@ -505,7 +505,8 @@ void ParameterTab::UpdateSpeedProposals() {
     std::int32_t outputLimit = 0;
     {
         CriticalSectionLock lock(bus_.cyclicThread() ? bus_.busLock() : nullptr);
-        if (access_.read(kMotorParameters, kOutputLimitIndex, false, outputLimit) != 0) {
+        if (access_.read(drive_parameter::kMotorParameters, kOutputLimitIndex, false,
+                         outputLimit) != 0) {
             return;
         }
     }
@@ -570,7 +571,7 @@ void ParameterTab::Gesch_CBChange() {
 
 void ParameterTab::Telegramm_CBChange() {
     extSollwert_RBtn->setEnabled(Telegramm_CB->currentIndex() == 1);
-    writeParameter(922, Telegramm_CB->currentIndex() + 1);
+    writeParameter(drive_parameter::kSlaveTelegram, Telegramm_CB->currentIndex() + 1);
 }
 
 void ParameterTab::Weg_p_Um_EDChange() {
@@ -630,13 +631,13 @@ void ParameterTab::Edit9Exit() {
         Edit9->setText(QString::number(kLowestNode));
         return;
     }
-    writeParameter(918, value);
+    writeParameter(drive_parameter::kNodeNumber, value);
 }
 
 void ParameterTab::Lageist_EDExit() {
     int value = 0;
     if (fieldInteger(*Lageist_ED, value)) {
-        writeParameter(40, value);
+        writeParameter(drive_parameter::kActualPosition, value);
     }
 }
 
@@ -653,14 +654,14 @@ void ParameterTab::Edit14Exit() {
     SharedSetupValues shared = host_.sharedSetupValues();
     shared.speedSetPoint = Edit14->text();
     host_.setSharedSetupValues(shared);
-    writeParameter(41, SetupCodes::RelativeSpeedForLeave(percent));
+    writeParameter(drive_parameter::kRelativeSpeed, SetupCodes::RelativeSpeedForLeave(percent));
 }
 
 void ParameterTab::OperatingModeClick() {
     const std::int32_t mode = selectedOperatingMode();
     host_.setExternalSetPointMode(mode == SetupCodes::kExternalSetPoints);
     if (exchange_.facade()) {
-        writeParameter(700, mode);
+        writeParameter(drive_parameter::kOperatingMode, mode);
     }
 }
 
@@ -704,7 +705,8 @@ void ParameterTab::Button2Click() {
     WaitCursor wait;
     CriticalSectionLock lock(bus_.cyclicThread() ? bus_.busLock() : nullptr);
     std::int32_t target = 0;
-    if (access_.read(39, 0, false, target) != ParameterAccess::kNotConnected) {
+    if (access_.read(drive_parameter::kTargetPosition, 0, false, target) !=
+        ParameterAccess::kNotConnected) {
         bus_.showParameterError(bus_.lastReceivedTelegram());
     }
 }
