@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PPO2.h"
+#include "BusDriveLink.h"
 #include "TProfibus.h"
 #include "TRefTabThread.h"
 #include "TTimerThread.h"
@@ -12,19 +12,17 @@
 
 class CriticalSection;
 
-// What the main window and its tabs share about the drive: the outgoing and the last received
-// telegram, the facade and the two worker threads, the UI language and the access flag. The
-// telegrams are touched only under the bus lock once a cyclic thread exists.
+// What the main window and its tabs share about the drive: the drive link with the facade and the
+// telegrams, the two worker threads, the UI language and the access flag.
 //
 // The facade shares the cyclic thread it was built with, so the thread's bus lock outlives the
 // facade. The thread's body reads through the facade, so it ends before the facade goes:
 // endCyclicThread() does that.
 class BusSession {
 public:
-    PPO2 outgoing;
-    PPO2 lastReceived;
     std::shared_ptr<TTimerThread> cyclicThread;
-    std::unique_ptr<TProfibus> facade;
+    // Locks with the cyclic thread of the moment.
+    BusDriveLink link{[this] { return busLock(); }};
     std::unique_ptr<TRefTabThread> blockTableThread;
     // 0 English, 1 German, other values give the fallback texts. Read by the worker threads.
     std::atomic<std::uint8_t> uiLanguage = 1;

@@ -1,8 +1,8 @@
 #include "ControllerGains.h"
 
 #include "BusSession.h"
-#include "CriticalSection.h"
 #include "DialogService.h"
+#include "DriveLink.h"
 #include "DriveParameters.h"
 #include "FormHelpers.h"
 #include "LeaveHandler.h"
@@ -13,9 +13,10 @@
 #include <QLineEdit>
 #include <QSlider>
 
-ControllerGains::ControllerGains(BusSession& session, TMyDocument& document, DialogService& dialogs,
-                                 PositionTab& tab, QObject* parent)
-    : QObject(parent), session_(session), document_(document), dialogs_(dialogs), tab_(tab) {}
+ControllerGains::ControllerGains(BusSession& session, DriveLink& link, TMyDocument& document,
+                                 DialogService& dialogs, PositionTab& tab, QObject* parent)
+    : QObject(parent), session_(session), link_(link), document_(document), dialogs_(dialogs),
+      tab_(tab) {}
 
 void ControllerGains::connectControls() {
     for (Gain gain : {Gain::PositionP, Gain::PositionI, Gain::SpeedP, Gain::SpeedI}) {
@@ -77,11 +78,7 @@ void ControllerGains::write(Gain gain) {
     if (!ReadInteger(edit(gain)->text(), value)) {
         return;
     }
-    CriticalSectionLock lock(session_.busLock());
-    session_.outgoing.setValue(value);
-    if (session_.facade) {
-        session_.facade->WriteParameter(session_.outgoing, ParameterCode(gain));
-    }
+    link_.write(ParameterCode(gain), value);
 }
 
 QLineEdit* ControllerGains::edit(Gain gain) const {

@@ -1,61 +1,35 @@
 #include "FacadeParameterAccess.h"
 
-#include "CriticalSection.h"
+#include "DriveLink.h"
 #include "ProfibusHost.h"
-#include "SetupCodes.h"
 #include "StatusSink.h"
-#include "TProfibus.h"
 #include "UiEvents.h"
 
-FacadeParameterAccess::FacadeParameterAccess(ProfibusHost& host, TTimerThread::Host& exchange)
-    : host_(host), exchange_(exchange) {}
-
-CriticalSection* FacadeParameterAccess::busLock() {
-    return host_.cyclicThread() ? host_.busLock() : nullptr;
-}
+FacadeParameterAccess::FacadeParameterAccess(ProfibusHost& host, DriveLink& link)
+    : host_(host), link_(link) {}
 
 int FacadeParameterAccess::read(int code, int index, bool quiet, std::int32_t& value) {
-    CriticalSectionLock lock(busLock());
-    TProfibus* facade = exchange_.facade();
-    if (!facade) {
-        return kNotConnected;
+    const ParameterResult read = link_.read(code, index, quiet);
+    if (read.answered()) {
+        value = read.value;
     }
-    PPO2& outgoing = exchange_.outgoingTelegram();
-    outgoing.IND = static_cast<std::int16_t>(index);
-    const int result = facade->ReadParameter(outgoing, code, quiet);
-    if (result == 0) {
-        value = host_.lastReceivedTelegram().value();
-    }
-    return result;
+    return read.result;
 }
 
 int FacadeParameterAccess::write(int code, std::int32_t value) {
-    CriticalSectionLock lock(busLock());
-    TProfibus* facade = exchange_.facade();
-    if (!facade) {
-        return kNotConnected;
-    }
-    PPO2& outgoing = exchange_.outgoingTelegram();
-    outgoing.IND = 0;
-    outgoing.setValue(value);
-    return facade->WriteParameter(outgoing, code);
+    return link_.write(code, value);
 }
 
 std::uint16_t FacadeParameterAccess::receivedLowWord() {
-    CriticalSectionLock lock(busLock());
-    return static_cast<std::uint16_t>(host_.lastReceivedTelegram().PWE2);
+    return static_cast<std::uint16_t>(link_.received().PWE2);
 }
 
 void FacadeParameterAccess::clearReceivedLowWord() {
-    CriticalSectionLock lock(busLock());
-    host_.lastReceivedTelegram().PWE2 = 0;
+    link_.setReceivedWord(&PPO2::PWE2, 0);
 }
 
 void FacadeParameterAccess::readInput() {
-    CriticalSectionLock lock(busLock());
-    if (TProfibus* facade = exchange_.facade()) {
-        facade->ReadInput(host_.lastReceivedTelegram());
-    }
+    link_.readInput();
 }
 
 void FacadeParameterAccess::pause(int milliseconds) {

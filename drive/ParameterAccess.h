@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-// Single parameter accesses as the setup-parameter sequences need them. Every access fills the
-// outgoing telegram and reads the last received one under the bus lock.
+// Single parameter accesses as the setup-parameter sequences need them.
 class ParameterAccess {
 public:
     // No connection: nothing was sent.

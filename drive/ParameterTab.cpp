@@ -77,7 +77,8 @@ public:
 
 ParameterTab::ParameterTab(ProfibusHost& bus, TTimerThread::Host& exchange,
                            SetupParameterHost& host, QWidget* parent)
-    : QWidget(parent), bus_(bus), exchange_(exchange), host_(host), access_(bus, exchange) {
+    : QWidget(parent), bus_(bus), exchange_(exchange), host_(host),
+      access_(bus, exchange.driveLink()) {
     buildForm();
     connectHandlers();
     retranslate();
@@ -459,7 +460,7 @@ void ParameterTab::WriteSetupParameters() {
     values.telegram = Telegramm_CB->currentIndex() + 1;
 
     WaitCursor wait;
-    CriticalSectionLock lock(bus_.cyclicThread() ? bus_.busLock() : nullptr);
+    const CriticalSectionLock lock = exchange_.driveLink().hold();
     Write_Btn->setEnabled(false);
     std::vector<ParameterWrite> sequence = SetupDownloadSequence(values);
     if (!SetupCodes::AxisFromText(Achsart_CB->currentText())) {
@@ -493,7 +494,7 @@ void ParameterTab::Read_BtnClick() {
 // ---- speed proposals ----------------------------------------------------------------------------
 
 void ParameterTab::UpdateSpeedProposals() {
-    if (!bus_.cyclicThread() && !exchange_.facade()) {
+    if (!bus_.cyclicThread() && !exchange_.driveLink().connected()) {
         return;
     }
     int gear = 0;
@@ -504,7 +505,7 @@ void ParameterTab::UpdateSpeedProposals() {
     }
     std::int32_t outputLimit = 0;
     {
-        CriticalSectionLock lock(bus_.cyclicThread() ? bus_.busLock() : nullptr);
+        const CriticalSectionLock lock = exchange_.driveLink().hold();
         if (access_.read(drive_parameter::kMotorParameters, kOutputLimitIndex, false,
                          outputLimit) != 0) {
             return;
@@ -660,7 +661,7 @@ void ParameterTab::Edit14Exit() {
 void ParameterTab::OperatingModeClick() {
     const std::int32_t mode = selectedOperatingMode();
     host_.setExternalSetPointMode(mode == SetupCodes::kExternalSetPoints);
-    if (exchange_.facade()) {
+    if (exchange_.driveLink().connected()) {
         writeParameter(drive_parameter::kOperatingMode, mode);
     }
 }
@@ -703,11 +704,11 @@ void ParameterTab::ParameterSpeichernClick() {
 
 void ParameterTab::Button2Click() {
     WaitCursor wait;
-    CriticalSectionLock lock(bus_.cyclicThread() ? bus_.busLock() : nullptr);
+    const CriticalSectionLock lock = exchange_.driveLink().hold();
     std::int32_t target = 0;
     if (access_.read(drive_parameter::kTargetPosition, 0, false, target) !=
         ParameterAccess::kNotConnected) {
-        bus_.showParameterError(bus_.lastReceivedTelegram());
+        bus_.showParameterError(exchange_.driveLink().received());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "FacadeParameterAccess.h"
 #include "SetupCodes.h"
+#include "TTimerThread.h"
 
 #include <QWidget>
 
