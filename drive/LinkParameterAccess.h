@@ -7,9 +7,9 @@ class ProfibusHost;
 
 // Parameter accesses of the setup sequences through the drive link, with the main window's status
 // bar and UI language.
-class FacadeParameterAccess : public ParameterAccess {
+class LinkParameterAccess : public ParameterAccess {
 public:
-    FacadeParameterAccess(ProfibusHost& host, DriveLink& link);
+    LinkParameterAccess(ProfibusHost& host, DriveLink& link);
 
     int read(int code, int index, bool quiet, std::int32_t& value) override;
     int write(int code, std::int32_t value) override;

@@ -1,14 +1,14 @@
-#include "FacadeParameterAccess.h"
+#include "LinkParameterAccess.h"
 
 #include "DriveLink.h"
 #include "ProfibusHost.h"
 #include "StatusSink.h"
 #include "UiEvents.h"
 
-FacadeParameterAccess::FacadeParameterAccess(ProfibusHost& host, DriveLink& link)
+LinkParameterAccess::LinkParameterAccess(ProfibusHost& host, DriveLink& link)
     : host_(host), link_(link) {}
 
-int FacadeParameterAccess::read(int code, int index, bool quiet, std::int32_t& value) {
+int LinkParameterAccess::read(int code, int index, bool quiet, std::int32_t& value) {
     const ParameterResult read = link_.read(code, index, quiet);
     if (read.answered()) {
         value = read.value;
@@ -16,32 +16,32 @@ int FacadeParameterAccess::read(int code, int index, bool quiet, std::int32_t& v
     return read.result;
 }
 
-int FacadeParameterAccess::write(int code, std::int32_t value) {
+int LinkParameterAccess::write(int code, std::int32_t value) {
     return link_.write(code, value);
 }
 
-std::uint16_t FacadeParameterAccess::receivedLowWord() {
+std::uint16_t LinkParameterAccess::receivedLowWord() {
     return static_cast<std::uint16_t>(link_.received().PWE2);
 }
 
-void FacadeParameterAccess::clearReceivedLowWord() {
+void LinkParameterAccess::clearReceivedLowWord() {
     link_.setReceivedWord(&PPO2::PWE2, 0);
 }
 
-void FacadeParameterAccess::readInput() {
+void LinkParameterAccess::readInput() {
     link_.readInput();
 }
 
-void FacadeParameterAccess::pause(int milliseconds) {
+void LinkParameterAccess::pause(int milliseconds) {
     SleepMilliseconds(milliseconds);
 }
 
-void FacadeParameterAccess::showStatus(const QString& text) {
+void LinkParameterAccess::showStatus(const QString& text) {
     if (StatusSink* statusBar = host_.statusBar()) {
         statusBar->setStatusText(text);
     }
 }
 
-std::uint8_t FacadeParameterAccess::language() const {
+std::uint8_t LinkParameterAccess::language() const {
     return host_.uiLanguage();
 }
