@@ -1,12 +1,13 @@
 #include "BusDriveLink.h"
 
+#include "ControlWord.h"
 #include "DriveParameters.h"
 #include "TProfibus.h"
 
 void DriveLink::setControlWordBits(std::uint16_t bits, bool set) {
     const CriticalSectionLock lock = hold();
-    const auto word = static_cast<std::uint16_t>(controlWord());
-    setControlWord(static_cast<std::int16_t>(set ? word | bits : word & ~bits));
+    const std::int16_t word = controlWord();
+    setControlWord(set ? control_word::Set(word, bits) : control_word::Clear(word, bits));
 }
 
 BusDriveLink::BusDriveLink(std::function<CriticalSection*()> busLock)
