@@ -21,7 +21,8 @@ class CriticalSection;
 class BusSession {
 public:
     std::shared_ptr<TTimerThread> cyclicThread;
-    // Locks with the cyclic thread of the moment.
+    // Locks with the cyclic thread of the moment. Goes before the thread member, as the facade
+    // did: the facade may hold the last share of the thread.
     BusDriveLink link{[this] { return busLock(); }};
     std::unique_ptr<TRefTabThread> blockTableThread;
     // 0 English, 1 German, other values give the fallback texts. Read by the worker threads.

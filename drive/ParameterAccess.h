@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DriveLink.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -8,7 +10,7 @@
 class ParameterAccess {
 public:
     // No connection: nothing was sent.
-    static constexpr int kNotConnected = -1;
+    static constexpr int kNotConnected = DriveLink::kNotConnected;
 
     virtual ~ParameterAccess() = default;
 
