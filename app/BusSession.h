@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PPO2.h"
+#include "BusDriveLink.h"
 #include "TProfibus.h"
 #include "TRefTabThread.h"
 #include "TTimerThread.h"
@@ -11,19 +11,18 @@
 
 class CriticalSection;
 
-// What the main window and its tabs share about the drive: the outgoing and the last received
-// telegram, the facade and the two worker threads and the access flag. The
-// telegrams are touched only under the bus lock once a cyclic thread exists.
+// What the main window and its tabs share about the drive: the drive link with the facade and the
+// telegrams, the two worker threads and the access flag.
 //
 // The facade shares the cyclic thread it was built with, so the thread's bus lock outlives the
 // facade. The thread's body reads through the facade, so it ends before the facade goes:
 // endCyclicThread() does that.
 class BusSession {
 public:
-    PPO2 outgoing;
-    PPO2 lastReceived;
     std::shared_ptr<TTimerThread> cyclicThread;
-    std::unique_ptr<TProfibus> facade;
+    // Locks with the cyclic thread of the moment. Goes before the thread member, as the facade
+    // did: the facade may hold the last share of the thread.
+    BusDriveLink link{[this] { return busLock(); }};
     std::unique_ptr<TRefTabThread> blockTableThread;
     // 0 = locked; 1 once the service password was entered.
     std::int32_t accessFlag = 0;

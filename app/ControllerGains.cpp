@@ -1,8 +1,9 @@
 #include "ControllerGains.h"
 
 #include "BusSession.h"
-#include "CriticalSection.h"
 #include "DialogService.h"
+#include "DriveLink.h"
+#include "DriveParameters.h"
 #include "FormHelpers.h"
 #include "LeaveHandler.h"
 #include "PositionTab.h"
@@ -12,9 +13,10 @@
 #include <QLineEdit>
 #include <QSlider>
 
-ControllerGains::ControllerGains(BusSession& session, TMyDocument& document, DialogService& dialogs,
-                                 PositionTab& tab, QObject* parent)
-    : QObject(parent), session_(session), document_(document), dialogs_(dialogs), tab_(tab) {}
+ControllerGains::ControllerGains(BusSession& session, DriveLink& link, TMyDocument& document,
+                                 DialogService& dialogs, PositionTab& tab, QObject* parent)
+    : QObject(parent), session_(session), link_(link), document_(document), dialogs_(dialogs),
+      tab_(tab) {}
 
 void ControllerGains::connectControls() {
     for (Gain gain : {Gain::PositionP, Gain::PositionI, Gain::SpeedP, Gain::SpeedI}) {
@@ -26,13 +28,13 @@ void ControllerGains::connectControls() {
 int ControllerGains::ParameterCode(Gain gain) {
     switch (gain) {
     case Gain::PositionP:
-        return 1801;
+        return drive_parameter::kPositionControllerP;
     case Gain::PositionI:
-        return 1802;
+        return drive_parameter::kPositionControllerI;
     case Gain::SpeedP:
-        return 1701;
+        return drive_parameter::kSpeedControllerP;
     case Gain::SpeedI:
-        return 1702;
+        return drive_parameter::kSpeedControllerI;
     }
     return 0;
 }
@@ -76,11 +78,7 @@ void ControllerGains::write(Gain gain) {
     if (!ReadInteger(edit(gain)->text(), value)) {
         return;
     }
-    CriticalSectionLock lock(session_.busLock());
-    session_.outgoing.setValue(value);
-    if (session_.facade) {
-        session_.facade->WriteParameter(session_.outgoing, ParameterCode(gain));
-    }
+    link_.write(ParameterCode(gain), value);
 }
 
 QLineEdit* ControllerGains::edit(Gain gain) const {

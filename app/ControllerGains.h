@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class BusSession;
+class DriveLink;
 class DialogService;
 class PositionTab;
 class QLineEdit;
@@ -22,8 +23,8 @@ public:
     // One gain: where the document keeps it and the parameter that takes it on the drive.
     enum class Gain { PositionP, PositionI, SpeedP, SpeedI };
 
-    ControllerGains(BusSession& session, TMyDocument& document, DialogService& dialogs,
-                    PositionTab& tab, QObject* parent = nullptr);
+    ControllerGains(BusSession& session, DriveLink& link, TMyDocument& document,
+                    DialogService& dialogs, PositionTab& tab, QObject* parent = nullptr);
 
     // Attaches the leave handlers to the tab's four edits and four track bars.
     void connectControls();
@@ -39,6 +40,7 @@ private:
     QSlider* trackBar(Gain gain) const;
 
     BusSession& session_;
+    DriveLink& link_;
     TMyDocument& document_;
     DialogService& dialogs_;
     PositionTab& tab_;

@@ -2,8 +2,9 @@
 
 #include "BusSession.h"
 #include "ControlWord.h"
-#include "CriticalSection.h"
 #include "DialogService.h"
+#include "DriveLink.h"
+#include "DriveParameters.h"
 #include "FormHelpers.h"
 #include "PkwErrorTexts.h"
 #include "PositionTab.h"
@@ -28,15 +29,6 @@ constexpr int kOffPulseMs = 200;
 constexpr int kReferencePauseMs = 10;
 constexpr int kAcknowledgeRounds = 21;
 constexpr int kAcknowledgeWaitSteps = 11;
-constexpr int kTargetParameter = 39;
-constexpr int kRelativeSpeedParameter = 41;
-constexpr int kLowerLimitParameter = 6;
-constexpr int kUpperLimitParameter = 7;
-// A write with code 0 carries no parameter request: one exchange of the process data.
-constexpr int kNoParameter = 0;
-constexpr std::int16_t kWriteTarget = 0x3027;
-constexpr std::int16_t kWriteLowerLimit = 0x3006;
-constexpr std::int16_t kWriteUpperLimit = 0x3007;
 
 // Percent of the reference speed in the drive's units, 16384 = 100 %.
 std::int32_t DriveSpeed(int percent) {
@@ -45,11 +37,11 @@ std::int32_t DriveSpeed(int percent) {
 
 } // namespace
 
-PositionControl::PositionControl(BusSession& session, TMyDocument& document, DialogService& dialogs,
-                                 PositionTab& tab, const TRadioGroup& masterTelegram,
-                                 QObject* parent)
-    : QObject(parent), session_(session), document_(document), dialogs_(dialogs), tab_(tab),
-      masterTelegram_(masterTelegram) {}
+PositionControl::PositionControl(BusSession& session, DriveLink& link, TMyDocument& document,
+                                 DialogService& dialogs, PositionTab& tab,
+                                 const TRadioGroup& masterTelegram, QObject* parent)
+    : QObject(parent), session_(session), link_(link), document_(document), dialogs_(dialogs),
+      tab_(tab), masterTelegram_(masterTelegram) {}
 
 void PositionControl::setParameterTabControls(QLineEdit* target, QLineEdit* actualPosition) {
     parameterTarget_ = target;
@@ -69,21 +61,6 @@ bool PositionControl::usesParameterForSetPoints() const {
     return !session_.externalSetPointMode || masterTelegram_.itemIndex() == 0;
 }
 
-void PositionControl::writeParameter(int number, std::int32_t value) {
-    CriticalSectionLock lock(session_.busLock());
-    session_.outgoing.setValue(value);
-    if (session_.facade) {
-        session_.facade->WriteParameter(session_.outgoing, number);
-    }
-}
-
-void PositionControl::writeLimit(std::int16_t pke, int number, std::int32_t value) {
-    CriticalSectionLock lock(session_.busLock());
-    session_.outgoing.PKE = pke;
-    session_.outgoing.IND = 0;
-    writeParameter(number, value);
-}
-
 void PositionControl::enableTargetEdits(bool enabled) {
     for (QLineEdit* edit : {tab_.Sollpos_ED, parameterTarget_, tab_.Sollpos3_ED}) {
         if (edit) {
@@ -97,27 +74,27 @@ void PositionControl::enableTargetEdits(bool enabled) {
 
 void PositionControl::STW_CBChange() {
     namespace cw = control_word;
-    CriticalSectionLock lock(session_.busLock());
-    std::int16_t& word = session_.outgoing.PZD1;
-    word = cw::Clear(word, cw::kReference);
+    const CriticalSectionLock lock = link_.hold();
+    std::int16_t word = cw::Clear(link_.controlWord(), cw::kReference);
+    link_.setControlWord(word);
     if (tab_.BlockAus_CB->currentIndex() <= 0) {
         enableTargetEdits(true);
     }
     switch (tab_.STW_CB->currentIndex()) {
     case 0: // "Referenzieren"
-        word = cw::Clear(word, cw::kEnableOperation);
-        session_.lastReceived.PZD1 =
-            cw::Set(session_.lastReceived.PZD1, status_word::kTraversingJobActive);
+        link_.setControlWord(cw::Clear(word, cw::kEnableOperation));
+        link_.setReceivedWord(&PPO2::PZD1,
+                              cw::Set(link_.received().PZD1, status_word::kTraversingJobActive));
         SleepMilliseconds(kReferencePauseMs);
-        word = cw::Set(word, cw::kReference);
+        link_.setControlWordBits(cw::kReference, true);
         enableTargetEdits(false);
         break;
     case 1: // "START"
-        word = cw::Toggle(cw::Set(word, cw::kEnableOperation | cw::kNoIntermediateStop),
-                          cw::kNewSetPoint);
+        link_.setControlWord(cw::Toggle(
+            cw::Set(word, cw::kEnableOperation | cw::kNoIntermediateStop), cw::kNewSetPoint));
         break;
     case 2: // "STOP"
-        word = cw::Clear(word, cw::kEnableOperation);
+        link_.setControlWord(cw::Clear(word, cw::kEnableOperation));
         break;
     case 3: // "AUS 1"
         pulseOff(cw::kOff1);
@@ -129,7 +106,7 @@ void PositionControl::STW_CBChange() {
         pulseOff(cw::kOff3);
         break;
     case 6: // "Zwischenhalt"
-        word = cw::Clear(word, cw::kNoIntermediateStop);
+        link_.setControlWord(cw::Clear(word, cw::kNoIntermediateStop));
         break;
     default:
         break;
@@ -137,14 +114,11 @@ void PositionControl::STW_CBChange() {
 }
 
 void PositionControl::pulseOff(std::uint16_t bit) {
-    // The lock stays held, so the drive sees the bit low in exactly this one exchange.
-    std::int16_t& word = session_.outgoing.PZD1;
-    word = control_word::Clear(word, bit);
-    if (session_.facade) {
-        session_.facade->WriteParameter(session_.outgoing, kNoParameter);
-    }
+    // The caller holds the bus, so the drive sees the bit low in exactly this one exchange.
+    link_.setControlWordBits(bit, false);
+    link_.exchangeProcessData();
     SleepMilliseconds(kOffPulseMs);
-    word = control_word::Set(word, bit);
+    link_.setControlWordBits(bit, true);
 }
 
 void PositionControl::Sollpos_EDExit(QLineEdit& edit) {
@@ -156,7 +130,7 @@ void PositionControl::Sollpos_EDExit(QLineEdit& edit) {
         return;
     }
     {
-        CriticalSectionLock lock(session_.busLock());
+        const CriticalSectionLock lock = link_.hold();
         document_.SetTargetPosition(target);
     }
     sendTarget(target);
@@ -164,15 +138,12 @@ void PositionControl::Sollpos_EDExit(QLineEdit& edit) {
 
 void PositionControl::sendTarget(std::int32_t target) {
     if (usesParameterForSetPoints()) {
-        CriticalSectionLock lock(session_.busLock());
-        session_.outgoing.PKE = kWriteTarget;
-        session_.outgoing.IND = 0;
-        writeParameter(kTargetParameter, target);
+        link_.write(drive_parameter::kTargetPosition, target);
     }
     if (tab_.STW_CB->currentIndex() == 1) {
-        CriticalSectionLock lock(session_.busLock());
-        session_.outgoing.PZD1 = static_cast<std::int16_t>(
-            control_word::AfterNewTarget(static_cast<std::uint16_t>(session_.outgoing.PZD1)));
+        const CriticalSectionLock lock = link_.hold();
+        link_.setControlWord(static_cast<std::int16_t>(
+            control_word::AfterNewTarget(static_cast<std::uint16_t>(link_.controlWord()))));
     }
 }
 
@@ -189,20 +160,18 @@ void PositionControl::Sollgesch_EDExit() {
         return;
     }
     document_.SetSpeedSetPoint(text);
-    if (session_.facade) {
-        session_.facade->setSpeedSetPoint(DriveSpeed(percent));
-    }
+    link_.setSpeedSetPoint(DriveSpeed(percent));
     if (!usesParameterForSetPoints()) {
         return;
     }
     std::optional<BusSession::ParameterRefusal> refusal;
     {
-        CriticalSectionLock lock(session_.busLock());
+        const CriticalSectionLock lock = link_.hold();
         session_.lastRefusal.reset();
-        writeParameter(kRelativeSpeedParameter, SetupCodes::RelativeSpeedForLeave(percent));
+        link_.write(drive_parameter::kRelativeSpeed, SetupCodes::RelativeSpeedForLeave(percent));
         refusal = session_.lastRefusal;
     }
-    if (refusal && refusal->parameter == kRelativeSpeedParameter) {
+    if (refusal && refusal->parameter == drive_parameter::kRelativeSpeed) {
         tab_.showSpeedRefusal(
             Texts::text(QStringLiteral("SpeedRefused")) +
                 QStringLiteral(" (%1)").arg(refusal->errorNumber),
@@ -219,9 +188,7 @@ void PositionControl::maxSollstrom_EDExit() {
     }
     // The drive takes its current limit from the process data; it has no parameter for it.
     document_.SetCurrentLimit(current);
-    if (session_.facade) {
-        session_.facade->setCurrentLimit(current);
-    }
+    link_.setCurrentLimit(current);
 }
 
 void PositionControl::BlockAus_CBChange() {
@@ -235,12 +202,7 @@ void PositionControl::BlockAus_CBChange() {
         }
     }
     const auto word = static_cast<std::int16_t>(free ? 0 : block << 8);
-    CriticalSectionLock lock(session_.busLock());
-    if (masterTelegram_.itemIndex() == 0) {
-        session_.outgoing.PZD2 = word;
-    } else {
-        session_.outgoing.PZD6 = word;
-    }
+    link_.setOutgoingWord(masterTelegram_.itemIndex() == 0 ? &PPO2::PZD2 : &PPO2::PZD6, word);
 }
 
 void PositionControl::anfang_EDExit() {
@@ -263,7 +225,7 @@ void PositionControl::anfangEnd_EDExit(const QString& text) {
         return;
     }
     document_.SetLowerLimit(limit);
-    writeParameter(kLowerLimitParameter, limit);
+    link_.write(drive_parameter::kLowerSoftwareLimit, limit);
 }
 
 void PositionControl::EndeEnd_EDExit(const QString& text) {
@@ -272,10 +234,7 @@ void PositionControl::EndeEnd_EDExit(const QString& text) {
         return;
     }
     document_.SetUpperLimit(limit);
-    CriticalSectionLock lock(session_.busLock());
-    session_.outgoing.PKE = kWriteUpperLimit;
-    session_.outgoing.IND = 0;
-    writeParameter(kUpperLimitParameter, limit);
+    link_.write(drive_parameter::kUpperSoftwareLimit, limit);
 }
 
 void PositionControl::markReleased(PositionBar::Mark mark, int left) {
@@ -288,23 +247,17 @@ void PositionControl::markReleased(PositionBar::Mark mark, int left) {
         break;
     case PositionBar::Mark::LowerLimit:
         document_.SetLowerLimit(position);
-        writeLimit(kWriteLowerLimit, kLowerLimitParameter, position);
+        link_.write(drive_parameter::kLowerSoftwareLimit, position);
         break;
     case PositionBar::Mark::UpperLimit:
         document_.SetUpperLimit(position);
-        writeLimit(kWriteUpperLimit, kUpperLimitParameter, position);
+        link_.write(drive_parameter::kUpperSoftwareLimit, position);
         break;
     }
 }
 
-void PositionControl::setControlWordBits(std::uint16_t bits, bool set) {
-    CriticalSectionLock lock(session_.busLock());
-    std::int16_t& word = session_.outgoing.PZD1;
-    word = set ? control_word::Set(word, bits) : control_word::Clear(word, bits);
-}
-
 void PositionControl::jog(std::uint16_t bit, bool pressed) {
-    setControlWordBits(bit, pressed);
+    link_.setControlWordBits(bit, pressed);
 }
 
 void PositionControl::acknowledgeWait() {
@@ -317,17 +270,14 @@ void PositionControl::acknowledgeWait() {
 void PositionControl::Quittieren_BtnClick() {
     tab_.setCursor(Qt::WaitCursor);
     tab_.Quittieren_Btn->setEnabled(false);
-    const auto faulted = [this] {
-        CriticalSectionLock lock(session_.busLock());
-        return (session_.lastReceived.PZD1 & 0x0008) != 0;
-    };
+    const auto faulted = [this] { return (link_.statusWord() & status_word::kFault) != 0; };
     for (int round = 0; round < kAcknowledgeRounds && faulted(); ++round) {
-        setControlWordBits(control_word::kAcknowledge, false);
+        link_.setControlWordBits(control_word::kAcknowledge, false);
         acknowledgeWait();
-        setControlWordBits(control_word::kAcknowledge, true);
+        link_.setControlWordBits(control_word::kAcknowledge, true);
         acknowledgeWait();
     }
     tab_.unsetCursor();
     tab_.Quittieren_Btn->setEnabled(true);
-    setControlWordBits(control_word::kAcknowledge, false);
+    link_.setControlWordBits(control_word::kAcknowledge, false);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class BusSession;
+class DriveLink;
 class DialogService;
 class PositionTab;
 class QLineEdit;
@@ -16,15 +17,15 @@ class TRadioGroup;
 
 // The handlers of the Position tab: the control-word commands, the set-points, the block
 // selection, the position scale and the draggable marks, jogging and the acknowledge loop. Each
-// changes the outgoing telegram under the bus lock, so that no exchange carries a half-built
-// telegram, and writes single parameters through the facade. Texts that are not integers are
-// reported and send nothing.
+// reaches the drive through the drive link. Texts that are not integers are reported and send
+// nothing.
 class PositionControl : public QObject {
     Q_OBJECT
 
 public:
-    PositionControl(BusSession& session, TMyDocument& document, DialogService& dialogs,
-                    PositionTab& tab, const TRadioGroup& masterTelegram, QObject* parent = nullptr);
+    PositionControl(BusSession& session, DriveLink& link, TMyDocument& document,
+                    DialogService& dialogs, PositionTab& tab, const TRadioGroup& masterTelegram,
+                    QObject* parent = nullptr);
 
     // Controls of the Parameter tab that the commands enable and disable: its target edit and
     // the actual-position edit.
@@ -49,17 +50,13 @@ public:
 private:
     bool readInteger(const QString& text, int& value);
     bool usesParameterForSetPoints() const;
-    void writeParameter(int number, std::int32_t value);
-    // A software limit let go on the position bar, written with its PKE already in the
-    // outgoing telegram.
-    void writeLimit(std::int16_t pke, int number, std::int32_t value);
     void sendTarget(std::int32_t target);
     void pulseOff(std::uint16_t bit);
     void enableTargetEdits(bool enabled);
     void acknowledgeWait();
-    void setControlWordBits(std::uint16_t bits, bool set);
 
     BusSession& session_;
+    DriveLink& link_;
     TMyDocument& document_;
     DialogService& dialogs_;
     PositionTab& tab_;

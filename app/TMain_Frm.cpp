@@ -9,6 +9,7 @@
 #include "CriticalSection.h"
 #include "CyclicValuesDisplay.h"
 #include "DialogService.h"
+#include "DriveParameters.h"
 #include "EnduranceTab.h"
 #include "ExecutableFolder.h"
 #include "FormHelpers.h"
@@ -60,8 +61,6 @@
 namespace {
 
 constexpr int kFirstShowPauseMs = 200;
-constexpr std::uint16_t kStartBit = 0x0010;
-constexpr int kPositionParameter = 40;
 
 QPixmap FlagGlyph(const char* file) {
     const QString path = ExecutableFolder() + QLatin1Char('/') + QString::fromLatin1(file);
@@ -138,7 +137,7 @@ TMain_Frm::~TMain_Frm() {
     // window) the threads still end before the objects they use.
     session_.blockTableThread.reset();
     session_.endCyclicThread();
-    session_.facade.reset();
+    session_.link.replaceFacade(nullptr);
 }
 
 void TMain_Frm::buildForm() {
@@ -170,10 +169,11 @@ void TMain_Frm::buildForm() {
     controlStates_ = std::make_unique<ControlStates>(*this, *strip, *PageControl1, *menu);
     controlValues_ = std::make_unique<ControlValueStore>(*strip, *TabSheet1, *TabSheet2);
     cyclicDisplay_ = new CyclicValuesDisplay(*TabSheet1, *TabSheet2, *StatusBar1, this);
-    positionControl_ =
-        new PositionControl(session_, document_, dialogs_, *TabSheet1, *strip->RadioGroup1, this);
+    positionControl_ = new PositionControl(session_, session_.link, document_, dialogs_, *TabSheet1,
+                                           *strip->RadioGroup1, this);
     positionControl_->setParameterTabControls(TabSheet2->Sollpos2_ED, TabSheet2->Lageist_ED);
-    controllerGains_ = new ControllerGains(session_, document_, dialogs_, *TabSheet1, this);
+    controllerGains_ =
+        new ControllerGains(session_, session_.link, document_, dialogs_, *TabSheet1, this);
     helpWindow_ = new THelp_Frm(dialogs_, THelp_Frm::DefaultHelpFolder(), this);
     retranslate();
 }
@@ -439,11 +439,9 @@ void TMain_Frm::closeRequest() {
     // 2. The drive's start bit goes off with one last exchange.
     setCursor(Qt::WaitCursor);
     {
-        CriticalSectionLock lock(session_.busLock());
-        session_.outgoing.PZD1 = static_cast<std::int16_t>(session_.outgoing.PZD1 & ~kStartBit);
-        if (session_.facade) {
-            session_.facade->ReadParameter(session_.outgoing, kPositionParameter, true);
-        }
+        const CriticalSectionLock lock = session_.link.hold();
+        session_.link.setControlWordBits(control_word::kEnableOperation, false);
+        session_.link.read(drive_parameter::kActualPosition, 0, true);
     }
     // 3.
     blockTable->resume();
@@ -572,12 +570,9 @@ void TMain_Frm::DocumentChanged(TDocument& document) {
     // 9.
     int percent = 0;
     const bool percentValid = ReadInteger(doc->SpeedSetPoint(), percent);
-    if (session_.facade) {
-        session_.facade->setTargetPosition(doc->TargetPosition());
-        session_.facade->setSpeedSetPoint(
-            static_cast<std::int32_t>(std::trunc(percent * 0.01 * 16384)));
-        session_.facade->setCurrentLimit(doc->CurrentLimit());
-    }
+    session_.link.setTargetPosition(doc->TargetPosition());
+    session_.link.setSpeedSetPoint(static_cast<std::int32_t>(std::trunc(percent * 0.01 * 16384)));
+    session_.link.setCurrentLimit(doc->CurrentLimit());
     // 10.
     const QString speed =
         QStringLiteral("% = ") +

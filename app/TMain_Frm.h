@@ -89,7 +89,7 @@ public:
     int telegramSelection() const override;
     QString slaveAddressText() const override;
     void showParameterError(const PPO2& answer) override;
-    PPO2& lastReceivedTelegram() override { return session_.lastReceived; }
+    PPO2& lastReceivedTelegram() override { return session_.link.receivedRecord(); }
     DialogService& dialogs() override { return dialogs_; }
     bool mainWindowVisible() const override { return visible_.load(); }
     bool closeRequested() const override { return pendingClose_ != PendingClose::None; }
@@ -98,8 +98,7 @@ public:
     void setStatusText(const QString& text) override;
 
     // TTimerThread::Host
-    TProfibus* facade() override { return session_.facade.get(); }
-    PPO2& outgoingTelegram() override { return session_.outgoing; }
+    DriveLink& driveLink() override { return session_.link; }
     void ShowCyclicValues() override;
     void DrainTraceQueues() override;
 

@@ -8,10 +8,12 @@
 #include "CyclicValuesDisplay.h"
 #include "DialogService.h"
 #include "DriveCodes.h"
+#include "DriveParameters.h"
 #include "FormHelpers.h"
 #include "LiveListTable.h"
 #include "MainMenu.h"
 #include "ParameterTab.h"
+#include "ParameterTransaction.h"
 #include "PositionControl.h"
 #include "SetFormControlsEnabled.h"
 #include "SlaveAddressError.h"
@@ -42,9 +44,6 @@ constexpr int kSettleRoundMs = 10;
 constexpr int kScanCount = 3;
 constexpr int kLowestAddress = 3;
 constexpr int kHighestAddress = 126;
-constexpr int kTelegramParameter = 922;
-constexpr int kResetParameter = 920;
-constexpr int kCancelled = 999;
 // The drive's own identification number, which the automatic way looks for.
 const QString kDriveIdent = QStringLiteral("0793");
 // Baud-rate codes up to 5 are below 1.5 MBaud (or the placeholder entry); the bus search needs
@@ -100,7 +99,8 @@ void TMain_Frm::openConnection() {
         return;
     }
 
-    const int opened = session_.facade->OpenInterface();
+    TProfibus& facade = *session_.link.facade();
+    const int opened = facade.OpenInterface();
     if (opened != 0) {
         reportInterfaceError(opened);
         endFacade();
@@ -114,7 +114,7 @@ void TMain_Frm::openConnection() {
         endFacade();
         return;
     }
-    const int slaveResult = session_.facade->OpenSlave(address);
+    const int slaveResult = facade.OpenSlave(address);
     if (slaveResult != 0) {
         if (static_cast<unsigned>(slaveResult) - 1u > 22u) {
             dialogs_.messageBox(Texts::text(QStringLiteral("ErrInit")), QStringLiteral("Error"),
@@ -141,7 +141,7 @@ void TMain_Frm::openConnection() {
         unsetCursor();
         return;
     }
-    const int ident = session_.facade->ReadIdentNumber(address);
+    const int ident = facade.ReadIdentNumber(address);
     if (ident == 0) {
         const QString where = QString::number(address);
         if (!Texts::english()) {
@@ -180,7 +180,7 @@ bool TMain_Frm::startAttempt(int family, bool automatic) {
     // it left pending.
     session_.endCyclicThread();
     cyclicDisplay_->discardPending();
-    session_.facade.reset();
+    session_.link.replaceFacade(nullptr);
     session_.cyclicThread = std::make_shared<TTimerThread>(*this);
     // The new thread takes the scale from the document view.
     DocumentChanged(document_);
@@ -188,7 +188,7 @@ bool TMain_Frm::startAttempt(int family, bool automatic) {
         if (automatic) {
             raiseSearchBaudRate();
         }
-        session_.facade = std::make_unique<TProfibus>(family, *this);
+        session_.link.replaceFacade(std::make_unique<TProfibus>(family, *this));
     } catch (const SlaveAddressError&) {
         reportMissingAddress();
         return false;
@@ -197,7 +197,7 @@ bool TMain_Frm::startAttempt(int family, bool automatic) {
         throw;
     }
     if (automatic) {
-        session_.facade->SetTelegramType(1);
+        session_.link.facade()->SetTelegramType(1);
         setStatusText(Texts::text(QStringLiteral("InitHwSlave")));
     }
     return true;
@@ -252,28 +252,28 @@ void TMain_Frm::openAutomatically() {
 
     ParameterTab& parameters = *TabSheet2;
     {
-        CriticalSectionLock lock(session_.busLock());
-        if (session_.facade->ReadParameter(session_.outgoing, kTelegramParameter, false) ==
-            kCancelled) {
+        // A read that was not answered leaves the answer before in the last received telegram,
+        // and the drop-down follows that one as it always has.
+        const CriticalSectionLock lock = session_.link.hold();
+        if (session_.link.read(drive_parameter::kSlaveTelegram, 0, false).result ==
+            kTransactionCancelled) {
             return;
         }
-        parameters.Telegramm_CB->setCurrentIndex(session_.lastReceived.PWE2 - 1);
+        parameters.Telegramm_CB->setCurrentIndex(session_.link.received().PWE2 - 1);
     }
     if (parameters.Telegramm_CB->currentIndex() != strip->RadioGroup1->itemIndex()) {
         // The drive restarts with the reset code and is opened again with PPO1.
-        {
-            CriticalSectionLock lock(session_.busLock());
-            session_.outgoing.setValue(drive_codes::kDefaultResetCode);
-            session_.facade->WriteParameter(session_.outgoing, kResetParameter);
-        }
+        session_.link.write(drive_parameter::kReset, drive_codes::kDefaultResetCode);
         if (closeRequested()) {
             return;
         }
         setStatusText(Texts::text(QStringLiteral("switchPPO1")));
-        session_.facade.reset();
-        session_.facade = std::make_unique<TProfibus>(TProfibus::kFamilyIfak, *this);
-        session_.facade->SetTelegramType(0);
-        strip->RadioGroup1->setItemIndex(session_.facade->telegramType());
+        // The cyclic thread already exists (idle until the connection stands): the facade is
+        // swapped under its bus lock.
+        session_.link.replaceFacade(nullptr);
+        session_.link.replaceFacade(std::make_unique<TProfibus>(TProfibus::kFamilyIfak, *this));
+        session_.link.facade()->SetTelegramType(0);
+        strip->RadioGroup1->setItemIndex(session_.link.facade()->telegramType());
         RadioGroup1Click();
         detectDrive();
     }
@@ -284,7 +284,8 @@ void TMain_Frm::openAutomatically() {
 
 int TMain_Frm::detectDrive() {
     LiveListTable liveList;
-    const int opened = session_.facade->OpenInterface();
+    TProfibus& facade = *session_.link.facade();
+    const int opened = facade.OpenInterface();
     if (opened != 0) {
         reportInterfaceError(opened);
         endFacade();
@@ -292,7 +293,7 @@ int TMain_Frm::detectDrive() {
         return kHardwareFailed;
     }
     for (int scan = 0; scan < kScanCount; ++scan) {
-        session_.facade->ScanBus(liveList);
+        facade.ScanBus(liveList);
     }
     const std::optional<int> found =
         liveList.lastSlaveAddress(Texts::text(QStringLiteral("LLSlave")));
@@ -301,9 +302,9 @@ int TMain_Frm::detectDrive() {
     }
     const int address = *found;
     strip->SlaveID_ED->setText(QString::number(address));
-    session_.facade->setSlaveAddress(address);
-    session_.facade->OpenSlave(address);
-    const int ident = session_.facade->ReadIdentNumber(address);
+    facade.setSlaveAddress(address);
+    facade.OpenSlave(address);
+    const int ident = facade.ReadIdentNumber(address);
     if (ident == 0) {
         dialogs_.messageBox(Texts::text(QStringLiteral("NoSlaveatID1")) + QLatin1Char(' ') +
                                 QString::number(address) + QLatin1Char(' ') +
@@ -338,10 +339,7 @@ void TMain_Frm::establishConnection(int address, bool automatic) {
     if (closeRequested()) {
         return;
     }
-    {
-        CriticalSectionLock lock(session_.busLock());
-        session_.outgoing.PZD1 = static_cast<std::int16_t>(cw::kConnected);
-    }
+    session_.link.setControlWord(static_cast<std::int16_t>(cw::kConnected));
     SetFormControlsEnabled(*this, true, Qt::ArrowCursor);
     if (closeRequested()) {
         return;
@@ -363,9 +361,9 @@ void TMain_Frm::establishConnection(int address, bool automatic) {
     // A drive still busy with a traversing task from before gets its start bit taken away.
     for (int round = 0; round < kSettleRounds && !closeRequested(); ++round) {
         {
-            CriticalSectionLock lock(session_.busLock());
-            if (session_.lastReceived.PZD1 & status_word::kTraversingJobActive) {
-                session_.outgoing.PZD1 = cw::Clear(session_.outgoing.PZD1, cw::kEnableOperation);
+            const CriticalSectionLock lock = session_.link.hold();
+            if (session_.link.statusWord() & status_word::kTraversingJobActive) {
+                session_.link.setControlWordBits(cw::kEnableOperation, false);
             }
             SleepMilliseconds(kSettleRoundMs);
         }
@@ -415,12 +413,12 @@ void TMain_Frm::DeInit_BtnClick() {
         cyclicDisplay_->discardPending();
     }
     setStatusText(Texts::text(QStringLiteral("Kommunikation_schliessen")));
-    if (session_.facade && session_.facade->CloseInterface() != 0) {
+    if (session_.link.facade() && session_.link.facade()->CloseInterface() != 0) {
         dialogs_.messageBox(Texts::text(QStringLiteral("Kommunikation_schliessen_Error")),
                             QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
     }
     menu->Bussuche1->setEnabled(true);
-    session_.facade.reset();
+    session_.link.replaceFacade(nullptr);
     setStatusText(Texts::text(QStringLiteral("Kommunikation_schliessen_OK")));
     controlStates_->applyNotConnected();
     setCursor(Qt::ArrowCursor);
@@ -428,7 +426,7 @@ void TMain_Frm::DeInit_BtnClick() {
 }
 
 void TMain_Frm::endFacade() {
-    if (session_.facade) {
-        session_.facade->CloseInterface();
+    if (TProfibus* facade = session_.link.facade()) {
+        facade->CloseInterface();
     }
 }

@@ -1,7 +1,7 @@
 #include "TTimerThread.h"
 
+#include "DriveParameters.h"
 #include "StatusWordBits.h"
-#include "TProfibus.h"
 #include "Texts.h"
 #include "UiDispatcher.h"
 #include "UiEvents.h"
@@ -19,12 +19,6 @@ constexpr int kIdlePauseMs = 100;
 // Mode 0 (before the main window chooses one) waits instead of spinning.
 constexpr int kNoWorkPauseMs = 10;
 constexpr int kRestSliceMs = 10;
-
-constexpr int kTemperatureParameter = 47;
-constexpr int kPositionParameter = 40;
-constexpr int kFaultNumberParameter = 952;
-constexpr int kFaultMemoryParameter = 947;
-constexpr int kWarningParameter = 953;
 
 bool IsDescribedFault(std::int32_t code) {
     return std::find(kDescribedFaultCodes.begin(), kDescribedFaultCodes.end(), code) !=
@@ -125,13 +119,12 @@ bool TTimerThread::runMonitoringPass() {
     return handToUi(&Host::ShowCyclicValues) && !terminated();
 }
 
-std::optional<std::int32_t> TTimerThread::readValue(int code) {
-    CriticalSectionLock lock(busLock_);
-    TProfibus* facade = host_.facade();
-    if (!facade || facade->ReadParameter(host_.outgoingTelegram(), code, true) != 0) {
+std::optional<std::int32_t> TTimerThread::readValue(int code, int index) {
+    const ParameterResult read = host_.driveLink().read(code, index, true);
+    if (!read.answered()) {
         return std::nullopt;
     }
-    return host_.lastReceivedTelegram().value();
+    return read.value;
 }
 
 QString TTimerThread::text(const char* key) const {
@@ -149,15 +142,14 @@ void TTimerThread::restUnlessTerminated(int milliseconds) {
 }
 
 void TTimerThread::readTemperature() {
-    CriticalSectionLock lock(busLock_);
-    host_.outgoingTelegram().IND = 1;
-    if (const auto temperature = readValue(kTemperatureParameter)) {
+    if (const auto temperature =
+            readValue(drive_parameter::kMeasuredValues, drive_parameter::kTemperatureIndex)) {
         values_.temperatureText = QString::number(*temperature);
     }
 }
 
 void TTimerThread::readPosition() {
-    const std::optional<std::int32_t> read = readValue(kPositionParameter);
+    const std::optional<std::int32_t> read = readValue(drive_parameter::kActualPosition);
     if (!read) {
         return;
     }
@@ -173,13 +165,9 @@ void TTimerThread::readPosition() {
 }
 
 void TTimerThread::takeSpeedAndCurrent() {
-    std::int16_t speedWord = 0;
-    std::int16_t current = 0;
-    {
-        CriticalSectionLock lock(busLock_);
-        speedWord = host_.lastReceivedTelegram().PZD4;
-        current = host_.lastReceivedTelegram().PZD5;
-    }
+    const PPO2 received = host_.driveLink().received();
+    const std::int16_t speedWord = received.PZD4;
+    const std::int16_t current = received.PZD5;
     // 16384 is 100 % of the reference speed; the percentage is shown truncated.
     const auto percent = static_cast<std::int32_t>(std::trunc(speedWord * 0.00006103515625 * 100));
     values_.speedText =
@@ -189,12 +177,8 @@ void TTimerThread::takeSpeedAndCurrent() {
 }
 
 void TTimerThread::readFaults() {
-    std::uint16_t statusWord = 0;
-    {
-        CriticalSectionLock lock(busLock_);
-        statusWord = static_cast<std::uint16_t>(host_.lastReceivedTelegram().PZD1);
-    }
-    if ((statusWord & status_word::kFault) == 0) {
+    DriveLink& link = host_.driveLink();
+    if ((link.statusWord() & status_word::kFault) == 0) {
         values_.faultColour = DisplayColour::Lime;
         values_.faultTitleText = text("keinFehler");
         values_.faultNumberText = QStringLiteral("-");
@@ -203,12 +187,12 @@ void TTimerThread::readFaults() {
     }
     std::optional<std::int32_t> code;
     {
-        CriticalSectionLock lock(busLock_);
+        const CriticalSectionLock lock = link.hold();
         // The subindex of the fault memory is the number of the newest fault; without it the
         // fault memory cannot be addressed.
-        if (const auto faultNumber = readValue(kFaultNumberParameter)) {
-            host_.outgoingTelegram().IND = static_cast<std::int16_t>(*faultNumber & 0xFFFF);
-            code = readValue(kFaultMemoryParameter);
+        if (const auto faultNumber = readValue(drive_parameter::kFaultNumber)) {
+            code = readValue(drive_parameter::kFaultMemory,
+                             static_cast<std::int16_t>(*faultNumber & 0xFFFF));
         }
     }
     if (terminated()) {
@@ -227,7 +211,7 @@ void TTimerThread::readFaults() {
 }
 
 void TTimerThread::readWarnings() {
-    const std::optional<std::int32_t> read = readValue(kWarningParameter);
+    const std::optional<std::int32_t> read = readValue(drive_parameter::kWarnings);
     if (!read) {
         return;
     }
@@ -248,13 +232,11 @@ void TTimerThread::readWarnings() {
 }
 
 void TTimerThread::takeControlWord() {
-    CriticalSectionLock lock(busLock_);
-    values_.controlWordText = text("show_STW") + HexWord(host_.outgoingTelegram().PZD1);
+    values_.controlWordText = text("show_STW") + HexWord(host_.driveLink().controlWord());
 }
 
 void TTimerThread::takeStatusWord() {
-    CriticalSectionLock lock(busLock_);
-    const PPO2& received = host_.lastReceivedTelegram();
+    const PPO2 received = host_.driveLink().received();
     if (received.PKE == 0) {
         return; // no parameter answer has arrived yet
     }
@@ -289,8 +271,7 @@ void TTimerThread::takeStatusWord() {
 }
 
 void TTimerThread::takeBlock() {
-    CriticalSectionLock lock(busLock_);
-    const PPO2& received = host_.lastReceivedTelegram();
+    const PPO2 received = host_.driveLink().received();
     const std::int16_t hzsw = telegramType_.load() == 1 ? received.PZD6 : received.PZD2;
     values_.hzswText = QStringLiteral("HZSW 0x") + HexWord(hzsw);
     values_.blockText = text("AktualBlock_Lab") + QLatin1Char(' ') + QString::number(hzsw >> 8);

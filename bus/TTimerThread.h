@@ -2,7 +2,7 @@
 
 #include "CriticalSection.h"
 #include "CyclicThreadLink.h"
-#include "PPO2.h"
+#include "DriveLink.h"
 #include "TraceQueues.h"
 #include "WorkerThread.h"
 
@@ -12,8 +12,6 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
-
-class TProfibus;
 
 // The cyclic exchange thread of an open connection. In monitoring mode it reads temperature,
 // actual position, fault memory, warnings and status of the drive through quiet parameter reads,
@@ -29,16 +27,13 @@ public:
     // Font colours of the status meaning and the fault title.
     enum class DisplayColour { WindowText, Maroon, Blue, Red, Lime };
 
-    // What the thread uses of the main window. facade() and the telegrams are used
-    // on the thread; ShowCyclicValues and DrainTraceQueues run on the user-interface thread while
-    // the thread waits without holding the bus lock.
+    // What the thread uses of the main window. The drive link is used on the thread;
+    // ShowCyclicValues and DrainTraceQueues run on the user-interface thread while the thread waits
+    // without holding the bus lock.
     class Host {
     public:
         virtual ~Host() = default;
-        // Null while no facade exists.
-        virtual TProfibus* facade() = 0;
-        virtual PPO2& outgoingTelegram() = 0;
-        virtual PPO2& lastReceivedTelegram() = 0;
+        virtual DriveLink& driveLink() = 0;
         virtual void ShowCyclicValues() = 0;
         virtual void DrainTraceQueues() = 0;
     };
@@ -108,10 +103,10 @@ protected:
     void run() override;
 
 private:
-    // A quiet read of the parameter with the outgoing telegram as request: the value of its
-    // answer, or nothing when the read failed (the last received telegram then still holds the
-    // answer to another request, so its value would show under the wrong name).
-    std::optional<std::int32_t> readValue(int code);
+    // A quiet read of the parameter: the value of its answer, or nothing when the read failed
+    // (the last received telegram then still holds the answer to another request, so its value
+    // would show under the wrong name).
+    std::optional<std::int32_t> readValue(int code, int index = 0);
     QString text(const char* key) const;
     bool handToUi(void (Host::*operation)());
     void restUnlessTerminated(int milliseconds);

@@ -1,13 +1,14 @@
 #include "DriveMemoryCommands.h"
 
+#include "DriveParameters.h"
 #include "ParameterAccess.h"
 
 namespace DriveMemoryCommands {
 
 namespace {
 
-constexpr int kLoadDefaults = 970;
-constexpr int kSave = 971;
+constexpr int kLoadDefaults = drive_parameter::kLoadDefaults;
+constexpr int kSave = drive_parameter::kSaveToMemory;
 constexpr int kDefaultsPauseMs = 100;
 constexpr int kPollPauseMs = 70;
 constexpr int kPollLimit = 11;

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "DriveLink.h"
+
 #include <QString>
 
 #include <cstdint>
 
-// Single parameter accesses as the setup-parameter sequences need them. Every access fills the
-// outgoing telegram and reads the last received one under the bus lock.
+// Single parameter accesses as the setup-parameter sequences need them.
 class ParameterAccess {
 public:
     // No connection: nothing was sent.
-    static constexpr int kNotConnected = -1;
+    static constexpr int kNotConnected = DriveLink::kNotConnected;
 
     virtual ~ParameterAccess() = default;
 

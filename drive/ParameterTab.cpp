@@ -3,6 +3,7 @@
 #include "CriticalSection.h"
 #include "DialogService.h"
 #include "DriveMemoryCommands.h"
+#include "DriveParameters.h"
 #include "FormHelpers.h"
 #include "LookupText.h"
 #include "ParameterTransaction.h"
@@ -49,7 +50,6 @@ constexpr const char* kCaptions[] = {
 
 constexpr int kLowestNode = 3;
 constexpr int kHighestNode = 126;
-constexpr int kMotorParameters = 300;
 constexpr int kOutputLimitIndex = 569;
 // A speed proposal with as many digits as the drive's data give.
 constexpr float kLongSpeed = 9999999.0f;
@@ -78,7 +78,8 @@ public:
 
 ParameterTab::ParameterTab(ProfibusHost& bus, TTimerThread::Host& exchange,
                            SetupParameterHost& host, QWidget* parent)
-    : QWidget(parent), bus_(bus), exchange_(exchange), host_(host), access_(bus, exchange) {
+    : QWidget(parent), bus_(bus), exchange_(exchange), host_(host),
+      access_(bus, exchange.driveLink()) {
     buildForm();
     connectHandlers();
     retranslate();
@@ -459,7 +460,7 @@ void ParameterTab::WriteSetupParameters() {
     values.telegram = Telegramm_CB->currentIndex() + 1;
 
     WaitCursor wait;
-    CriticalSectionLock lock(bus_.cyclicThread() ? bus_.busLock() : nullptr);
+    const CriticalSectionLock lock = exchange_.driveLink().hold();
     Write_Btn->setEnabled(false);
     std::vector<ParameterWrite> sequence = SetupDownloadSequence(values);
     if (!SetupCodes::AxisFromText(Achsart_CB->currentText())) {
@@ -493,7 +494,7 @@ void ParameterTab::Read_BtnClick() {
 // ---- speed proposals ----------------------------------------------------------------------------
 
 void ParameterTab::UpdateSpeedProposals() {
-    if (!bus_.cyclicThread() && !exchange_.facade()) {
+    if (!bus_.cyclicThread() && !exchange_.driveLink().connected()) {
         return;
     }
     int gear = 0;
@@ -504,8 +505,9 @@ void ParameterTab::UpdateSpeedProposals() {
     }
     std::int32_t outputLimit = 0;
     {
-        CriticalSectionLock lock(bus_.cyclicThread() ? bus_.busLock() : nullptr);
-        if (access_.read(kMotorParameters, kOutputLimitIndex, false, outputLimit) != 0) {
+        const CriticalSectionLock lock = exchange_.driveLink().hold();
+        if (access_.read(drive_parameter::kMotorParameters, kOutputLimitIndex, false,
+                         outputLimit) != 0) {
             return;
         }
     }
@@ -568,7 +570,7 @@ void ParameterTab::Gesch_CBChange() {
 
 void ParameterTab::Telegramm_CBChange() {
     extSollwert_RBtn->setEnabled(Telegramm_CB->currentIndex() == 1);
-    writeParameter(922, Telegramm_CB->currentIndex() + 1);
+    writeParameter(drive_parameter::kSlaveTelegram, Telegramm_CB->currentIndex() + 1);
 }
 
 void ParameterTab::Weg_p_Um_EDChange() {
@@ -627,13 +629,13 @@ void ParameterTab::Edit9Exit() {
         Edit9->setText(QString::number(kLowestNode));
         return;
     }
-    writeParameter(918, value);
+    writeParameter(drive_parameter::kNodeNumber, value);
 }
 
 void ParameterTab::Lageist_EDExit() {
     int value = 0;
     if (fieldInteger(*Lageist_ED, value)) {
-        writeParameter(40, value);
+        writeParameter(drive_parameter::kActualPosition, value);
     }
 }
 
@@ -649,14 +651,14 @@ void ParameterTab::Edit14Exit() {
     SharedSetupValues shared = host_.sharedSetupValues();
     shared.speedSetPoint = Edit14->text();
     host_.setSharedSetupValues(shared);
-    writeParameter(41, SetupCodes::RelativeSpeedForLeave(percent));
+    writeParameter(drive_parameter::kRelativeSpeed, SetupCodes::RelativeSpeedForLeave(percent));
 }
 
 void ParameterTab::OperatingModeClick() {
     const std::int32_t mode = selectedOperatingMode();
     host_.setExternalSetPointMode(mode == SetupCodes::kExternalSetPoints);
-    if (exchange_.facade()) {
-        writeParameter(700, mode);
+    if (exchange_.driveLink().connected()) {
+        writeParameter(drive_parameter::kOperatingMode, mode);
     }
 }
 
@@ -698,10 +700,11 @@ void ParameterTab::ParameterSpeichernClick() {
 
 void ParameterTab::Button2Click() {
     WaitCursor wait;
-    CriticalSectionLock lock(bus_.cyclicThread() ? bus_.busLock() : nullptr);
+    const CriticalSectionLock lock = exchange_.driveLink().hold();
     std::int32_t target = 0;
-    if (access_.read(39, 0, false, target) != ParameterAccess::kNotConnected) {
-        bus_.showParameterError(bus_.lastReceivedTelegram());
+    if (access_.read(drive_parameter::kTargetPosition, 0, false, target) !=
+        ParameterAccess::kNotConnected) {
+        bus_.showParameterError(exchange_.driveLink().received());
     }
 }
 

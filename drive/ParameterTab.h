@@ -1,7 +1,8 @@
 #pragma once
 
-#include "FacadeParameterAccess.h"
+#include "LinkParameterAccess.h"
 #include "SetupCodes.h"
+#include "TTimerThread.h"
 
 #include <QWidget>
 
@@ -129,7 +130,7 @@ private:
     ProfibusHost& bus_;
     TTimerThread::Host& exchange_;
     SetupParameterHost& host_;
-    FacadeParameterAccess access_;
+    LinkParameterAccess access_;
     QList<QLabel*> captions_;
     QGroupBox* modeGroup_;
 };

@@ -84,7 +84,7 @@ private slots:
         main->strip->Init_Btn->click();
         QVERIFY2(dialogs.calls.empty(), qPrintable(Texts(dialogs)));
         QVERIFY(Connected(main));
-        QCOMPARE(main->session().facade->family(), interfaceIndex + 1);
+        QCOMPARE(main->session().link.facade()->family(), interfaceIndex + 1);
         QCOMPARE(main->strip->SlvFnd_Lab->text(),
                  LookupText(1, QStringLiteral("SlvFnd_Lab")) + QStringLiteral(" 3"));
         for (QWidget* off : std::initializer_list<QWidget*>{
@@ -97,7 +97,7 @@ private slots:
         QVERIFY(main->menu->Kommunikationschliessen1->isEnabled());
         {
             CriticalSectionLock lock(main->session().busLock());
-            QCOMPARE(static_cast<std::uint16_t>(main->session().outgoing.PZD1),
+            QCOMPARE(static_cast<std::uint16_t>(main->session().link.outgoing().PZD1),
                      std::uint16_t{0x443F});
         }
         QTRY_VERIFY_WITH_TIMEOUT(!main->TabSheet1->Label37->text().isEmpty(), 5000);
@@ -169,7 +169,7 @@ private slots:
         main->Init_BtnClick();
         QCOMPARE(dialogs.calls.size(), std::size_t{1});
         QCOMPARE(dialogs.calls[0].text, LookupText(1, QStringLiteral("EnterSlaveID")));
-        QVERIFY(!main->session().facade);
+        QVERIFY(!main->session().link.facade());
         QVERIFY(main->strip->Init_Btn->isEnabled());
     }
 
@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(dialogs.calls.size(), std::size_t{1});
         QCOMPARE(dialogs.calls[0].text, LookupText(1, QStringLiteral("No_Interface")));
         QCOMPARE(dialogs.calls[0].caption, QStringLiteral("error"));
-        QVERIFY(!main->session().facade);
+        QVERIFY(!main->session().link.facade());
 
         // A click on the window's own surface asks for the connection first; a click on a
         // control, disabled or not, or on a tab label does not.
@@ -276,7 +276,7 @@ private slots:
         };
         for (const auto& step : steps) {
             step.action();
-            QVERIFY2(main->session().facade, step.name);
+            QVERIFY2(main->session().link.facade(), step.name);
             QTest::mouseClick(strip.Interface_RGB->findChildren<QRadioButton*>().at(1),
                               Qt::LeftButton);
             QCOMPARE(strip.Interface_RGB->itemIndex(), 0);
@@ -311,7 +311,7 @@ private slots:
         QVERIFY2(dialogs.calls.empty(), qPrintable(Texts(dialogs)));
         QVERIFY(Connected(main));
         QCOMPARE(main->strip->SlaveID_ED->text(), QStringLiteral("3"));
-        QCOMPARE(main->session().facade->slaveAddress(), 3);
+        QCOMPARE(main->session().link.facade()->slaveAddress(), 3);
         // The search needs at least 1.5 MBaud and keeps the raised rate.
         QCOMPARE(StoredInteger("Baudrate"), 6);
         QCOMPARE(main->strip->RadioGroup1->itemIndex(), 1);
@@ -327,12 +327,7 @@ private slots:
         // The drive is set to PPO1 beforehand.
         main->Init_BtnClick();
         QVERIFY(Connected(main));
-        {
-            CriticalSectionLock lock(main->session().busLock());
-            main->session().outgoing.PWE1 = 0;
-            main->session().outgoing.PWE2 = 1;
-            QCOMPARE(main->session().facade->WriteParameter(main->session().outgoing, 922), 0);
-        }
+        QCOMPARE(main->session().link.write(922, 1), 0);
         QCOMPARE(vdrive::EmbeddedLine::drive()->parameter(922), std::optional<std::int32_t>(1));
         main->DeInit_BtnClick();
 
@@ -343,7 +338,7 @@ private slots:
         }
         QVERIFY(Connected(main));
         QCOMPARE(main->strip->RadioGroup1->itemIndex(), 0);
-        QCOMPARE(main->session().facade->telegramType(), std::uint8_t{0});
+        QCOMPARE(main->session().link.facade()->telegramType(), std::uint8_t{0});
         QCOMPARE(main->TabSheet1->maxSollstrom_ED->isVisibleTo(main->TabSheet1), false);
         QTRY_VERIFY_WITH_TIMEOUT(!main->TabSheet1->Label37->text().isEmpty(), 5000);
         main->close();
@@ -380,7 +375,7 @@ private slots:
                 QVERIFY(Connected(main));
                 close();
                 QVERIFY(!main->session().cyclicThread);
-                QVERIFY(!main->session().facade);
+                QVERIFY(!main->session().link.facade());
                 QVERIFY(main->strip->Init_Btn->isEnabled());
                 QVERIFY(main->menu->Init1->isEnabled());
                 QVERIFY(!main->menu->Kommunikationschliessen1->isEnabled());

@@ -124,8 +124,8 @@ private slots:
             QCOMPARE(Find<QSlider>(p.main, g.trackBar)->value(), trackBar);
             QCOMPARE(Find<QLineEdit>(controller, g.edit)->text(), QString::number(gain));
             CriticalSectionLock lock(p.main->session().busLock());
-            QCOMPARE(static_cast<int>(p.main->session().outgoing.PWE1), pwe1);
-            QCOMPARE(static_cast<int>(p.main->session().outgoing.PWE2), pwe2);
+            QCOMPARE(static_cast<int>(p.main->session().link.outgoing().PWE1), pwe1);
+            QCOMPARE(static_cast<int>(p.main->session().link.outgoing().PWE2), pwe2);
         }
     }
 
@@ -201,7 +201,7 @@ private slots:
         QVERIFY(p.main->menu->English1->isChecked());
         QVERIFY(!p.main->menu->Deutsch1->isChecked());
         QCOMPARE(p.main->session().cyclicThread.get(), thread);
-        QVERIFY(p.main->session().facade);
+        QVERIFY(p.main->session().link.facade());
         QVERIFY(!strip.Init_Btn->isEnabled());
         QVERIFY(!strip.SlaveID_ED->isEnabled());
         QVERIFY(!strip.RadioGroup1->isEnabled());

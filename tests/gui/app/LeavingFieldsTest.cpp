@@ -20,8 +20,7 @@ using namespace gui_test;
 namespace {
 
 std::uint16_t ControlWord(TMain_Frm* main) {
-    CriticalSectionLock lock(main->session().busLock());
-    return static_cast<std::uint16_t>(main->session().outgoing.PZD1);
+    return static_cast<std::uint16_t>(main->session().link.controlWord());
 }
 
 QString WrittenText(const std::set<int>& written) {

@@ -34,8 +34,7 @@ const QStringList kNoSplash = {QStringLiteral("app_position_gui_tests"),
                                QStringLiteral("/NOSPLASH")};
 
 std::uint16_t Word(TMain_Frm* main, std::int16_t PPO2::*word) {
-    CriticalSectionLock lock(main->session().busLock());
-    return static_cast<std::uint16_t>(main->session().outgoing.*word);
+    return static_cast<std::uint16_t>(main->session().link.outgoing().*word);
 }
 
 std::int32_t DriveParameter(std::uint16_t number) {
@@ -81,10 +80,7 @@ private slots:
         Choose(t.STW_CB, 1); // "START"
         QCOMPARE(Word(p.main, &PPO2::PZD1), std::uint16_t{0x447F});
         // Bits set before (here the reference bit) do not survive a new target.
-        {
-            CriticalSectionLock lock(p.main->session().busLock());
-            p.main->session().outgoing.PZD1 = static_cast<std::int16_t>(0x447F | 0x0800);
-        }
+        p.main->session().link.setControlWord(static_cast<std::int16_t>(0x447F | 0x0800));
         const auto start = static_cast<std::int32_t>(
             std::lround(vdrive::EmbeddedLine::drive()->status().position));
         const std::int32_t first = start + 300;
@@ -241,12 +237,7 @@ private slots:
         ConnectedProgram p;
         QVERIFY(vdrive::EmbeddedLine::drive()->injectFault(4));
         QTRY_VERIFY_WITH_TIMEOUT(
-            Word(p.main, &PPO2::PZD1) &&
-                [&] {
-                    CriticalSectionLock lock(p.main->session().busLock());
-                    return (p.main->session().lastReceived.PZD1 & 0x0008) != 0;
-                }(),
-            5000);
+            Word(p.main, &PPO2::PZD1) && (p.main->session().link.statusWord() & 0x0008) != 0, 5000);
         p.tab().Quittieren_Btn->click();
         QCOMPARE(vdrive::EmbeddedLine::drive()->status().activeFaults, std::uint16_t{0});
         QVERIFY(p.tab().Quittieren_Btn->isEnabled());

@@ -101,7 +101,7 @@ private slots:
             const bool now = phase == QStringLiteral("upload")
                                  ? !recorder->requestsFor(1).empty()
                                  : phase == QStringLiteral("settling") &&
-                                       main->session().outgoing.PZD1 == 0x443F;
+                                       main->session().link.outgoing().PZD1 == 0x443F;
             if (now) {
                 close();
             }
@@ -132,7 +132,7 @@ private slots:
                                 [](const auto& read) { return (read.controlWord & 0x10) == 0; }));
             QCOMPARE(recorder->exchanges().back().controlWord & 0x10, 0);
         } else {
-            QVERIFY(!main->session().facade);
+            QVERIFY(!main->session().link.facade());
             QVERIFY(main->strip->Init_Btn->isEnabled());
             QCOMPARE(main->StatusBar1->currentMessage(),
                      LookupText(1, QStringLiteral("Kommunikation_schliessen_OK")));

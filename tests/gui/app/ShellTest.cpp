@@ -348,14 +348,11 @@ private slots:
         main->PageControl1->setCurrentIndex(0);
         QCOMPARE(main->session().cyclicThread->mode(), TTimerThread::kMonitoringMode);
 
-        {
-            CriticalSectionLock lock(main->session().busLock());
-            main->session().outgoing.PZD1 = 0x447F;
-        }
+        main->session().link.setControlWord(0x447F);
         const std::size_t beforeClose = recorder->exchanges().size();
         main->close();
         QVERIFY(!main->session().cyclicThread);
-        QCOMPARE(main->session().outgoing.PZD1 & 0x10, 0);
+        QCOMPARE(main->session().link.controlWord() & 0x10, 0);
         QCOMPARE(StoredInteger("Interface"), 0);
         // The closing read of the actual position carried the control word without the start
         // bit, and the drive was left with that word (a monitoring pass under way may still end
@@ -405,7 +402,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!main->TabSheet1->Label37->text().isEmpty(), 5000);
             main->DeInit_BtnClick();
             QVERIFY(!main->session().cyclicThread);
-            QVERIFY(!main->session().facade);
+            QVERIFY(!main->session().link.facade());
             QVERIFY(main->strip->Init_Btn->isEnabled());
         }
         QVERIFY(dialogs.calls.empty());

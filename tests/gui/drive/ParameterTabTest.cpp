@@ -51,7 +51,7 @@ private slots:
         main_ = program_->mainWindow();
         tab_ = main_->TabSheet2;
         main_->Init_BtnClick();
-        QVERIFY(main_->session().facade);
+        QVERIFY(main_->session().link.facade());
         // The parameter tab keeps the cyclic thread idle, so only the test's accesses run.
         main_->PageControl1->setCurrentWidget(tab_);
         LetMonitoringPassEnd();

@@ -1,3 +1,4 @@
+#include "BusDriveLink.h"
 #include "CriticalSection.h"
 #include "EmbeddedLine.h"
 #include "LookupText.h"
@@ -14,6 +15,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -90,20 +92,19 @@ public:
     explicit PassHost(int telegramSelection = 1) : selection(telegramSelection) {
         thread = std::make_shared<TTimerThread>(*this);
         thread->setTelegramType(selection);
-        bus = std::make_unique<TProfibus>(TProfibus::kFamilyIfak, *this);
-        EXPECT_EQ(bus->OpenInterface(), 0);
-        EXPECT_EQ(bus->OpenSlave(kDriveAddress), 0);
+        link.replaceFacade(std::make_unique<TProfibus>(TProfibus::kFamilyIfak, *this));
+        EXPECT_EQ(link.facade()->OpenInterface(), 0);
+        EXPECT_EQ(link.facade()->OpenSlave(kDriveAddress), 0);
     }
     ~PassHost() override {
-        bus->CloseInterface();
-        bus.reset();
+        link.facade()->CloseInterface();
+        link.replaceFacade(nullptr);
         thread.reset();
     }
 
     // TTimerThread::Host and ProfibusHost
-    TProfibus* facade() override { return bus.get(); }
-    PPO2& outgoingTelegram() override { return outgoing; }
-    PPO2& lastReceivedTelegram() override { return received; }
+    DriveLink& driveLink() override { return link; }
+    PPO2& lastReceivedTelegram() override { return link.receivedRecord(); }
     void ShowCyclicValues() override { ++shows; }
     void DrainTraceQueues() override {}
     StatusSink* statusBar() override { return this; }
@@ -118,14 +119,12 @@ public:
     void setStatusText(const QString& text) override { statusTexts << text; }
 
     int selection;
-    PPO2 outgoing;
-    PPO2 received;
     int shows = 0;
     QStringList statusTexts;
     std::vector<PPO2> parameterErrors;
     ScriptedDialogService dialogService;
     std::shared_ptr<TTimerThread> thread;
-    std::unique_ptr<TProfibus> bus;
+    BusDriveLink link{[this] { return thread ? &thread->busLock() : nullptr; }};
 };
 
 class MonitoringPassTest : public testing::Test {
@@ -372,7 +371,9 @@ TEST_F(MonitoringPassTest, AnUndescribedFaultCodeKeepsThePreviousDescription) {
     EXPECT_EQ(host.thread->values().faultTitleText, Text("Fehler"));
     EXPECT_EQ(host.thread->values().faultNumberText, QStringLiteral("4"));
     EXPECT_EQ(host.thread->values().faultDescriptionText, Text("Fehler-4"));
-    EXPECT_EQ(host.outgoing.IND, 4) << "the fault memory is read at the newest fault's index";
+    EXPECT_NE(std::find(drive->requests.begin(), drive->requests.end(), std::pair{0x63B3, 0x0400}),
+              drive->requests.end())
+        << "the fault memory is read at the newest fault's index";
 
     drive->values[{947, 4}] = 3;
     ASSERT_TRUE(host.thread->runMonitoringPass());
@@ -414,7 +415,7 @@ TEST_F(MonitoringPassTest, MarkerArithmeticDoesNotOverflowFarOutsideTheScale) {
 
 TEST_F(MonitoringPassTest, ControlWordTextShowsTheOutgoingWord) {
     PassHost host;
-    host.outgoing.PZD1 = 0x443F;
+    host.link.setControlWord(0x443F);
     ASSERT_TRUE(host.thread->runMonitoringPass());
     EXPECT_EQ(host.thread->values().controlWordText, Text("show_STW") + QStringLiteral("443F"));
     EXPECT_EQ(TTimerThread::HexWord(0x0012), QStringLiteral("0012"));

@@ -1,16 +1,15 @@
 #pragma once
 
 #include "ParameterAccess.h"
-#include "TTimerThread.h"
 
-class CriticalSection;
+class DriveLink;
 class ProfibusHost;
 
-// Parameter accesses through the main window's facade, its outgoing and last received telegram
-// and the cyclic thread's bus lock.
-class FacadeParameterAccess : public ParameterAccess {
+// Parameter accesses of the setup sequences through the drive link, with the main window's status
+// bar.
+class LinkParameterAccess : public ParameterAccess {
 public:
-    FacadeParameterAccess(ProfibusHost& host, TTimerThread::Host& exchange);
+    LinkParameterAccess(ProfibusHost& host, DriveLink& link);
 
     int read(int code, int index, bool quiet, std::int32_t& value) override;
     int write(int code, std::int32_t value) override;
@@ -21,9 +20,6 @@ public:
     void showStatus(const QString& text) override;
 
 private:
-    // Null while there is no cyclic thread to lock against.
-    CriticalSection* busLock();
-
     ProfibusHost& host_;
-    TTimerThread::Host& exchange_;
+    DriveLink& link_;
 };

@@ -1,0 +1,43 @@
+#include "LinkParameterAccess.h"
+
+#include "DriveLink.h"
+#include "ProfibusHost.h"
+#include "StatusSink.h"
+#include "UiEvents.h"
+
+LinkParameterAccess::LinkParameterAccess(ProfibusHost& host, DriveLink& link)
+    : host_(host), link_(link) {}
+
+int LinkParameterAccess::read(int code, int index, bool quiet, std::int32_t& value) {
+    const ParameterResult read = link_.read(code, index, quiet);
+    if (read.answered()) {
+        value = read.value;
+    }
+    return read.result;
+}
+
+int LinkParameterAccess::write(int code, std::int32_t value) {
+    return link_.write(code, value);
+}
+
+std::uint16_t LinkParameterAccess::receivedLowWord() {
+    return static_cast<std::uint16_t>(link_.received().PWE2);
+}
+
+void LinkParameterAccess::clearReceivedLowWord() {
+    link_.setReceivedWord(&PPO2::PWE2, 0);
+}
+
+void LinkParameterAccess::readInput() {
+    link_.readInput();
+}
+
+void LinkParameterAccess::pause(int milliseconds) {
+    SleepMilliseconds(milliseconds);
+}
+
+void LinkParameterAccess::showStatus(const QString& text) {
+    if (StatusSink* statusBar = host_.statusBar()) {
+        statusBar->setStatusText(text);
+    }
+}
