@@ -86,6 +86,12 @@ TEST(QtDialogServiceTest, InputBoxesReturnTheEntryOrTheDefaultWhenCancelled) {
 }
 
 TEST(QtDialogServiceTest, FileDialogsUseTheTranslatedFilterAndCancelGivesNothing) {
+#if defined(__SANITIZE_THREAD__)
+    // Qt's file dialog starts a file-information thread of its own; ThreadSanitizer reports the
+    // buffers it shares with the dialog through its memory interceptors, which suppressions do
+    // not reach. Both sides lie inside the uninstrumented Qt, so the case runs in the other builds.
+    GTEST_SKIP() << "Qt's file dialog thread is not instrumented";
+#endif
     QtDialogService dialogs;
     QStringList filters;
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
