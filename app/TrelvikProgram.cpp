@@ -2,17 +2,22 @@
 
 #include "DialogService.h"
 #include "EnterAsTabFilter.h"
+#include "ExecutableFolder.h"
+#include "MainWindowLock.h"
+#include "ParameterTab.h"
 #include "ProgramName.h"
 #include "TEinst_Frm.h"
 #include "TInfo_Frm.h"
 #include "TMain_Frm.h"
 #include "TMyDocument.h"
+#include "TParameterliste_Frm.h"
 #include "TRegler_Frm.h"
 #include "TSplash_Frm.h"
 #include "UiEvents.h"
 #include "WindowShell.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 #include <exception>
 
@@ -92,7 +97,14 @@ void TrelvikProgram::createWindows() {
         mainWindow_);
     settingsWindow_ = settings.get();
     keep(std::move(settings));
-    keep(std::make_unique<WindowShell>("TParameterliste_Frm", "Parameterliste"));
+    auto parameterList = std::make_unique<TParameterliste_Frm>(mainWindow_->driveLink(), dialogs_,
+                                                               *mainWindow_, ExecutableFolder());
+    ParameterTab* parameterTab = mainWindow_->TabSheet2;
+    QObject::connect(parameterTab->ShowParameterlist_Btn, &QPushButton::clicked,
+                     parameterList.get(), &QWidget::show);
+    QObject::connect(parameterList.get(), &TParameterliste_Frm::mainWindowLockRequested,
+                     parameterTab, [parameterTab] { LockMainWindowUntilRead(*parameterTab); });
+    keep(std::move(parameterList));
     auto controller = std::make_unique<TRegler_Frm>(*document_, dialogs_);
     QWidget* controllerWindow = controller.get();
     keep(std::move(controller));
