@@ -1,7 +1,6 @@
 #include "ParameterCatalogue.h"
 
 #include "IniFile.h"
-#include "ParameterAddressing.h"
 
 namespace {
 
@@ -69,10 +68,9 @@ std::vector<CatalogueEntry> ParameterCatalogue::load(const QString& path) {
     return entries;
 }
 
-std::int32_t AnswerValue(const PPO2& answer) {
-    const int identifier = RequestIdentifier(answer.PKE);
-    if (identifier == 1 || identifier == 4) {
-        return answer.PWE2;
+std::int32_t AnswerValue(int responseIdentifier, std::int32_t value) {
+    if (responseIdentifier == 1 || responseIdentifier == 4) {
+        return static_cast<std::int16_t>(value & 0xFFFF);
     }
-    return answer.value();
+    return value;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "PPO2.h"
-
 #include <QString>
 
 #include <cstdint>
@@ -41,6 +39,6 @@ public:
     static std::vector<CatalogueEntry> load(const QString& path);
 };
 
-// The value of a parameter answer: a word answer (response identifier 1 or 4) is the signed low
-// word, any other the signed double word of both value words.
-std::int32_t AnswerValue(const PPO2& answer);
+// The value of a parameter answer from its response identifier and both value words: a word
+// answer (identifier 1 or 4) is the signed low word, any other the signed double word.
+std::int32_t AnswerValue(int responseIdentifier, std::int32_t value);

@@ -2,6 +2,7 @@
 
 #include "DriveLink.h"
 #include "DriveParameters.h"
+#include "ParameterAddressing.h"
 #include "ParameterTransaction.h"
 
 #include <algorithm>
@@ -30,7 +31,8 @@ ReadOutcome Read(DriveLink& link, const std::vector<CatalogueEntry>& rows, const
             outcome.failed.push_back(row.number);
             continue;
         }
-        outcome.values[row.number] = AnswerValue(link.received());
+        outcome.values[row.number] =
+            AnswerValue(RequestIdentifier(link.received().PKE), result.value);
     }
     return outcome;
 }
