@@ -83,10 +83,12 @@ void TParameterliste_Frm::buildForm() {
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
-    Grid->setColumnWidth(kNumber, 50);
+    // Element numbers run to five digits and values to eleven characters.
+    Grid->setColumnWidth(kNumber, 60);
     Grid->setColumnWidth(kName, 250);
-    Grid->setColumnWidth(kValue, 70);
-    Grid->setColumnWidth(kDriveValue, 70);
+    Grid->setColumnWidth(kValue, 90);
+    Grid->setColumnWidth(kDriveValue, 90);
+    Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 6);
     Grid->setColumnHidden(kDriveValue, true);
     layout->addWidget(Grid, 1);
 
@@ -443,8 +445,8 @@ void TParameterliste_Frm::Compare_BtnClick() {
             ->setText(value == driveValues_.end() ? QString() : QString::number(value->second));
         markDifference(row);
     }
-    QStringList account{QString::number(differing_.size()) + QLatin1Char(' ') +
-                        Texts::text("ListDiffering")};
+    QStringList account{Texts::text("ListDiffering") + QLatin1Char(' ') +
+                        QString::number(differing_.size())};
     AddPart(account, "ListNotAnswered", outcome.failed);
     if (outcome.cancelled) {
         account.prepend(Texts::text("ListCancelled"));

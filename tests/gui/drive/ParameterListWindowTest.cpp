@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -216,6 +217,25 @@ private slots:
         QVERIFY(!tab.Read_Btn->font().bold());
         QVERIFY(tab.Write_Btn->isEnabled());
         QVERIFY(main_->TabSheet1->isEnabled());
+    }
+
+    void filterNarrowsTheRowsByNumberOrName() {
+        const auto shown = [this] {
+            std::vector<int> numbers;
+            for (int row = 0; row < list_->Grid->rowCount(); ++row) {
+                if (!list_->Grid->isRowHidden(row)) {
+                    numbers.push_back(list_->Grid->item(row, 0)->text().toInt());
+                }
+            }
+            return numbers;
+        };
+        QTest::keyClicks(list_->Filter_ED, QStringLiteral("3204"));
+        QCOMPARE(shown(), (std::vector<int>{3204}));
+        // A matching array parameter shows with its elements.
+        list_->Filter_ED->setText(QStringLiteral("lageregler"));
+        QCOMPARE(shown(), (std::vector<int>{18, 1801, 1802, 1803, 1804, 1805, 1806}));
+        list_->Filter_ED->clear();
+        QCOMPARE(static_cast<int>(shown().size()), list_->Grid->rowCount());
     }
 
     // Read, save, change on the drive, open, compare, write back only what differs.
