@@ -102,6 +102,35 @@ private slots:
         QVERIFY(p_->recorder->writtenParameters().empty());
     }
 
+    // A refused read leaves its row without a value instead of showing another parameter's.
+    void refusedRowStaysEmptyAndIsNamed() {
+        QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17), vline::LineResult::Ok);
+        // The time-out box of the refused read is answered with OK: the read goes on.
+        p_->dialogs.answers.push_back(DialogAnswer::Ok);
+        list_->Read_Btn->click();
+        QCOMPARE(p_->dialogs.calls.size(), std::size_t{1});
+        QVERIFY(list_->isVisible());
+        QCOMPARE(list_->Grid->item(list_->rowOf(1), TParameterliste_Frm::kValue)->text(),
+                 QString());
+        QCOMPARE(list_->Grid->item(list_->rowOf(2), TParameterliste_Frm::kValue)->text(),
+                 QString::number(DriveValue(2)));
+        QCOMPARE(list_->Step_Lab->text(), Texts::text("Finish") + QStringLiteral("; ") +
+                                              Texts::text("ListNotAnswered") +
+                                              QStringLiteral(" 1"));
+        Registry registry;
+        QVERIFY(registry.openKey(QStringLiteral("Paramlist"), false));
+        QVERIFY(!registry.valueExists(QStringLiteral("1")));
+        QVERIFY(registry.valueExists(QStringLiteral("2")));
+    }
+
+    void cancellingTheTimeOutBoxClosesTheList() {
+        QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17), vline::LineResult::Ok);
+        p_->dialogs.answers.push_back(DialogAnswer::Cancel);
+        list_->Read_Btn->click();
+        QVERIFY(!list_->isVisible());
+        QCOMPARE(p_->recorder->requestsFor(2).size(), std::size_t{0});
+    }
+
     void writeKeepsToTheMarkersAndSkipsRowsWithoutValue_data() {
         QTest::addColumn<bool>("password");
         QTest::newRow("without password") << false;
