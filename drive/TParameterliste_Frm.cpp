@@ -255,7 +255,7 @@ void TParameterliste_Frm::valueEdited(QTableWidgetItem* item) {
     }
     edited_ = true;
     if (driveValues_.count(entries_[item->row()].number)) {
-        markDifference(item->row());
+        markDifference(item->row(), passwordEntered());
     }
 }
 
@@ -439,11 +439,12 @@ void TParameterliste_Frm::Compare_BtnClick() {
     clearComparison();
     driveValues_ = outcome.values;
     Grid->setColumnHidden(kDriveValue, false);
+    const bool password = passwordEntered();
     for (int row = 0; row < Grid->rowCount(); ++row) {
         const auto value = driveValues_.find(entries_[row].number);
         Grid->item(row, kDriveValue)
             ->setText(value == driveValues_.end() ? QString() : QString::number(value->second));
-        markDifference(row);
+        markDifference(row, password);
     }
     QStringList account{Texts::text("ListDiffering") + QLatin1Char(' ') +
                         QString::number(differing_.size())};
@@ -455,14 +456,14 @@ void TParameterliste_Frm::Compare_BtnClick() {
     OnlyDiffering_CB->setChecked(!differing_.empty());
 }
 
-void TParameterliste_Frm::markDifference(int row) {
+void TParameterliste_Frm::markDifference(int row, bool passwordEntered) {
     const CatalogueEntry& entry = entries_[row];
     std::erase(differing_, entry.number);
     const auto drive = driveValues_.find(entry.number);
     bool ok = false;
     const int value = valueText(row).trimmed().toInt(&ok, 10);
     const bool differs = drive != driveValues_.end() && ok && value != drive->second &&
-                         entry.writable(passwordEntered());
+                         entry.writable(passwordEntered);
     if (differs) {
         differing_.push_back(entry.number);
         std::sort(differing_.begin(), differing_.end(),

@@ -83,7 +83,7 @@ private:
     void applyFilter(const QString& filter);
     void valueEdited(QTableWidgetItem* item);
     // Marks a compared row whose file value differs from the drive's and that a write would send.
-    void markDifference(int row);
+    void markDifference(int row, bool passwordEntered);
     void clearComparison();
     // Controls off (but Cancel), hourglass, the progress bar over count steps; and back.
     void beginRun(int count);

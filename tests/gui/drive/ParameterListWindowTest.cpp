@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -170,6 +171,30 @@ private slots:
         QCOMPARE(list_->Step_Lab->text(), Texts::text("Finish") + QStringLiteral(": ") +
                                               QString::number(password ? 3 : 2) + QLatin1Char(' ') +
                                               Texts::text("ListWritten"));
+    }
+
+    // Cancel is taken between two parameters; the account names what was not sent.
+    void cancelledWriteSaysWhatWasNotSent() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("liste.kvd"));
+        const std::int32_t lower = DriveValue(6);
+        WriteText(path, QStringLiteral("[Parameter]\r\n6=%1\r\n1702=%2\r\n")
+                            .arg(lower - 1000)
+                            .arg(DriveValue(17, 2) + 1)
+                            .toUtf8());
+        p_->dialogs.fileAnswers.push_back(path);
+        list_->Open_Btn->click();
+        QTimer::singleShot(0, list_->Cancel_Btn, &QPushButton::click);
+        list_->Write_Btn->click();
+        QVERIFY(p_->recorder->writtenParameters().empty());
+        QCOMPARE(DriveValue(6), lower);
+        const QString account = Texts::text("ListCancelled") + QStringLiteral(": 0 ") +
+                                Texts::text("ListWritten") + QStringLiteral("; ") +
+                                Texts::text("ListNotSent") + QStringLiteral(" 6, 1702");
+        QCOMPARE(list_->Step_Lab->text(), account);
+        QCOMPARE(p_->dialogs.calls.back().text, account);
+        QVERIFY(list_->Write_Btn->isEnabled());
+        QVERIFY(!list_->Cancel_Btn->isEnabled());
     }
 
     void saveWritesAKvdFileOfTheRowsWithValues() {
