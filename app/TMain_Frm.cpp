@@ -4,25 +4,20 @@
 #include "ConnectionStrip.h"
 #include "ControlStates.h"
 #include "ControlValueStore.h"
-#include "ControlWord.h"
 #include "ControllerGains.h"
 #include "CyclicValuesDisplay.h"
 #include "DialogService.h"
 #include "DocumentWiring.h"
 #include "EnduranceTab.h"
-#include "ExecutableFolder.h"
 #include "FormHelpers.h"
 #include "LanguageSwitch.h"
 #include "LeaveHandler.h"
 #include "MainMenu.h"
 #include "MotorParameterTab.h"
-#include "NumberHelpers.h"
 #include "ParameterTab.h"
 #include "ParameterTabHost.h"
-#include "PositionBar.h"
 #include "PositionControl.h"
 #include "PositionTab.h"
-#include "SetFormControlsEnabled.h"
 #include "StartupProgress.h"
 #include "StoredSettings.h"
 #include "TMyDocument.h"
@@ -30,7 +25,6 @@
 #include "TVersionInformation.h"
 #include "Texts.h"
 #include "UiEvents.h"
-#include "WindowTexts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -38,20 +32,15 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
-
-#include <stdexcept>
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "DriveMemoryCommands.h"
 #include "DriveParameters.h"
 #include "FormHelpers.h"
-#include "LookupText.h"
 #include "ParameterTransaction.h"
 #include "PkwErrorTexts.h"
 #include "SetupParameterDownload.h"
@@ -156,9 +155,8 @@ void ParameterTab::buildForm() {
     const QString longTime = QStringLiteral("min");
     ReserveWidth(*Vorsch1_Lab, {SpeedProposal::ReferenceText(kLongSpeed, longUnit, longTime)});
     QStringList maximumTexts;
-    for (const std::uint8_t language : {0, 1}) {
-        maximumTexts << SpeedProposal::MaximumText(
-            LookupText(language, QStringLiteral("Vorsch2_Lab")), kLongSpeed, longUnit, longTime);
+    for (const QString& caption : Texts::textInEachLanguage(QStringLiteral("Vorsch2_Lab"))) {
+        maximumTexts << SpeedProposal::MaximumText(caption, kLongSpeed, longUnit, longTime);
     }
     ReserveWidth(*Vorsch2_Lab, maximumTexts);
     for (QLabel* unit : {Einheit1_Lab, Einheit2_Lab}) {
