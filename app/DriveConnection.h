@@ -64,7 +64,6 @@ public:
     ~DriveConnection() override;
 
     BusSession& session() { return session_; }
-    const DpErrorNames& dpErrorNames() const { return dpErrorNames_; }
     void setTraceSink(TraceSink* sink);
 
     void Init_BtnClick();

@@ -55,6 +55,7 @@ public:
     void DeInit_BtnClick() { connection_->DeInit_BtnClick(); }
     void Lan_BtnClick() { language_->Lan_BtnClick(); }
 
+    // The trace window gives it its sink (setTraceSink).
     DriveConnection& connection() { return *connection_; }
     BusSession& session() { return connection_->session(); }
     ParameterTabHost& parameterHost() { return *parameterHost_; }
