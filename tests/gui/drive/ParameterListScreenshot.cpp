@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     program.dialogs.fileAnswers.push_back(path);
     list->Save_Btn->click();
     const auto upper = vdrive::EmbeddedLine::drive()->parameter(7).value_or(0);
-    main->driveLink().write(7, upper - 500);
+    main->session().link.write(7, upper - 500);
     program.dialogs.fileAnswers.push_back(path);
     list->Open_Btn->click();
     list->Compare_Btn->click();

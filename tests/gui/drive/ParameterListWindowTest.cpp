@@ -273,6 +273,23 @@ private slots:
         QVERIFY(main_->TabSheet1->isEnabled());
     }
 
+    // The placement goes to the window's registry key at close and comes back at the next show.
+    void placementIsKeptFromCloseToTheNextShow() {
+        const QRect placement(40, 50, 700, 620);
+        list_->setGeometry(placement);
+        list_->close();
+        {
+            Registry registry;
+            QVERIFY(registry.openKey(QStringLiteral("Parameterliste_Frm"), false));
+            QCOMPARE(registry.readInteger(QStringLiteral("Top")), placement.top());
+            QCOMPARE(registry.readInteger(QStringLiteral("Width")), placement.width());
+        }
+        list_->setGeometry(placement.translated(100, 100));
+        main_->TabSheet2->ShowParameterlist_Btn->click();
+        QVERIFY(list_->isVisible());
+        QCOMPARE(list_->geometry(), placement);
+    }
+
     void filterNarrowsTheRowsByNumberOrName() {
         const auto shown = [this] {
             std::vector<int> numbers;
@@ -303,7 +320,7 @@ private slots:
 
         const std::int32_t upper = DriveValue(7);
         const std::int32_t gain = DriveValue(17, 1);
-        DriveLink& link = main_->driveLink();
+        DriveLink& link = main_->session().link;
         QCOMPARE(link.write(7, upper - 500), 0);
         QCOMPARE(link.write(1701, gain + 3), 0);
         QCOMPARE(DriveValue(7), upper - 500);
