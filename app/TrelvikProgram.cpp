@@ -8,9 +8,11 @@
 #include "TMain_Frm.h"
 #include "TMyDocument.h"
 #include "TRegler_Frm.h"
+#include "TShowSim_Frm.h"
 #include "TSplash_Frm.h"
 #include "UiEvents.h"
 #include "WindowShell.h"
+#include "WindowSimulationSources.h"
 
 #include <QApplication>
 
@@ -107,7 +109,8 @@ void TrelvikProgram::createWindows() {
     keep(std::move(trace));
     keep(std::make_unique<WindowShell>("TMask_Frm", "Maske"));
     keep(std::make_unique<WindowShell>("TPZDManu_Frm", "PZD Manuell"));
-    keep(std::make_unique<WindowShell>("TShowSim_Frm", "Simulation"));
+    keep(std::make_unique<TShowSim_Frm>(mainWindow_->session().link, dialogs_,
+                                        WindowSimulationSources(*mainWindow_)));
     keep(std::make_unique<WindowShell>("TInplace_Frm", "Inplace"));
     keep(std::make_unique<WindowShell>("TExtAusg_Frm", "Externe Ausgänge"));
     keep(std::make_unique<WindowShell>("TExtEing_Frm", "Externe Eingänge"));

@@ -1,5 +1,6 @@
 #include "SimulateCommand.h"
 
+#include "SimulationCsv.h"
 #include "SimulationFile.h"
 
 #include <charconv>

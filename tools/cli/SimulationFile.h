@@ -32,6 +32,3 @@ std::string ParseSimulationFile(std::istream& in, SimulationInput& input);
 // or nothing with error set.
 std::optional<std::vector<RefTab_st>> PrepareSimulation(const SimulationInput& input, TMotSim& sim,
                                                         std::string& error);
-
-// One row per recorded sample: the sample number, the time in seconds and the eleven series.
-void WriteSimulationCsv(const SimulationTrace& trace, std::ostream& out);

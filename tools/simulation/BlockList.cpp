@@ -42,6 +42,7 @@ BlockList BuildBlockList(const std::vector<BlockRow>& rows, UnitConversion& unit
             }
             const std::optional<double> value = ParseNumber(cell);
             if (!value) {
+                list.failed = true;
                 list.error = "Block " + std::to_string(r + 1) + ", column \"" +
                              std::string(kColumnNames[column]) + "\": \"" + cell +
                              "\" is not a number.";
@@ -82,6 +83,7 @@ BlockList BuildBlockList(const std::vector<BlockRow>& rows, UnitConversion& unit
                 continue;
             }
             if (!converted) {
+                list.failed = true;
                 list.error = units.Error();
                 return list;
             }

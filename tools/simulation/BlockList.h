@@ -18,7 +18,9 @@ struct BlockList {
     std::vector<RefTab_st> blocks;
     // The first row has no position: the run goes on with an empty list, but the user is told.
     bool firstBlockEmpty = false;
-    // Why the list could not be built (a cell that is not a number, a failed parameter read).
+    // The list could not be built: a cell is not a number or a parameter read failed. error
+    // says why, unless the drive link has told the user already.
+    bool failed = false;
     std::string error;
 };
 
