@@ -1,5 +1,6 @@
 // "Simulate 100 s and show all six charts", measured headless: from the start button's click
 // to the replotted charts of the simulation window.
+#include "DialogService.h"
 #include "DriveLink.h"
 #include "TShowSim_Frm.h"
 

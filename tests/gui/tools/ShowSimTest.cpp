@@ -44,6 +44,18 @@ public:
     bool connected() const override { return false; }
 };
 
+// A read that fails still leaves the last answer's value in the response buffer.
+class StaleBufferLink : public FakeDriveLink {
+public:
+    ParameterResult read(int code, int index, bool quiet) override {
+        ParameterResult result = FakeDriveLink::read(code, index, quiet);
+        if (!result.answered()) {
+            result.value = 7777;
+        }
+        return result;
+    }
+};
+
 std::vector<double> Values(QCustomPlot* chart, int graph) {
     std::vector<double> values;
     for (auto it = chart->graph(graph)->data()->constBegin();
@@ -227,6 +239,9 @@ private slots:
     }
 
     void aFailedReadIsNotCachedAndStopsTheStart() {
+        cleanup();
+        dialogs_ = std::make_unique<ScriptedDialogService>();
+        Create(std::make_unique<StaleBufferLink>());
         link_->values.erase({2, 0});
         ChooseMotor(0);
         window_->SimTime_SED->setValue(0);
