@@ -14,11 +14,13 @@
 #include "TMyDocument.h"
 #include "TParameterliste_Frm.h"
 #include "TRegler_Frm.h"
+#include "TShowSim_Frm.h"
 #include "TSplash_Frm.h"
 #include "Texts.h"
 #include "UiEvents.h"
 #include "WindowPlacement.h"
 #include "WindowShell.h"
+#include "WindowSimulationSources.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,6 +77,11 @@ std::unique_ptr<QWidget> MakeAbout(WindowServices& s) {
     return std::make_unique<TInfo_Frm>(s.executable, s.mainWindow);
 }
 
+std::unique_ptr<QWidget> MakeShowSim(WindowServices& s) {
+    return std::make_unique<TShowSim_Frm>(s.driveLink, s.dialogs,
+                                          WindowSimulationSources(*s.mainWindow));
+}
+
 // One secondary window: object name, caption of a window still to be built, opener, how it shows,
 // its placement, and how it is built (none: an empty window with the caption).
 struct WindowEntry {
@@ -98,7 +105,7 @@ const WindowEntry kWindows[] = {
     {"Trace_Frm", "Trace", Menu(&MainMenu::Trace1), Opens::Modeless, Placement::Kept},
     {"Mask_Frm", "Maske", kNoOpener, Opens::Modeless, Placement::None},
     {"PZDManu_Frm", "PZD Manuell", kNoOpener, Opens::Modeless, Placement::Kept},
-    {"ShowSim_Frm", "Simulation", kNoOpener, Opens::Modeless, Placement::Kept},
+    {"ShowSim_Frm", "", kNoOpener, Opens::Modeless, Placement::Kept, MakeShowSim},
     {"Inplace_Frm", "Inplace", kNoOpener, Opens::Modeless, Placement::None},
     {"ExtAusg_Frm", "Externe Ausgänge", kNoOpener, Opens::Modeless, Placement::None},
     {"ExtEing_Frm", "Externe Eingänge", kNoOpener, Opens::Modeless, Placement::None},

@@ -12,6 +12,7 @@
 #include "TMain_Frm.h"
 #include "TMyDocument.h"
 #include "TRadioGroup.h"
+#include "TShowSim_Frm.h"
 #include "TSplash_Frm.h"
 #include "Texts.h"
 #include "TrelvikProgram.h"
@@ -114,6 +115,35 @@ private slots:
         QVERIFY(trace->geometry() != placement);
         program.mainWindow()->menu->Trace1->trigger();
         QCOMPARE(trace->geometry(), placement);
+        QVERIFY(dialogs.calls.empty());
+        program.mainWindow()->close();
+    }
+
+    // The simulation window is the built window, not an empty one, and its placement outlives
+    // the program.
+    void simulationWindowIsBuiltAndKeepsItsPlacement() {
+        StoreSettings({{"Baudrate", 9}});
+        ScriptedDialogService dialogs;
+        QRect placement;
+        {
+            TrelvikProgram program(dialogs, kNoSplash);
+            QVERIFY(program.start());
+            auto* simulation =
+                qobject_cast<TShowSim_Frm*>(program.window(QStringLiteral("ShowSim_Frm")));
+            QVERIFY(simulation);
+            simulation->show();
+            QCOMPARE(simulation->windowTitle(), QStringLiteral("Simulation"));
+            simulation->setGeometry(50, 40, 700, 560);
+            placement = simulation->geometry();
+            simulation->close();
+            program.mainWindow()->close();
+        }
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        QWidget* simulation = program.window(QStringLiteral("ShowSim_Frm"));
+        QVERIFY(simulation->geometry() != placement);
+        simulation->show();
+        QCOMPARE(simulation->geometry(), placement);
         QVERIFY(dialogs.calls.empty());
         program.mainWindow()->close();
     }

@@ -1,0 +1,279 @@
+#include "FixedPoint.h"
+#include "TMotSim.h"
+
+#include "SimulationFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+
+using fixed_point::SaturateFixed;
+
+TEST(SaturateFixed, ClampsToTheHeadroomAndTruncatesInside) {
+    struct Case {
+        std::int32_t L;
+        double x;
+        std::int32_t expected;
+    };
+    const double bound = 2147483647.0 - 31767.0 * 65536; // limit 1000 in 16-bit units
+    const Case cases[] = {
+        {31767, bound, 65601535},
+        {31767, bound + 1, 65601535},
+        {31767, 1e15, 65601535},
+        {31767, -bound, -65601535},
+        {31767, -bound - 1, -65601535},
+        {31767, -1e15, -65601535},
+        {0, 2147483648.0, 2147483647},
+        {0, -2147483648.0, -2147483647},
+        {0, 1.9, 1},
+        {0, -1.9, -1},
+        {1000, 0.0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SaturateFixed(c.L, c.x), c.expected) << c.L << " " << c.x;
+    }
+    EXPECT_EQ(SaturateFixed(31767, 1e15) / 65536, 1000);
+    EXPECT_EQ(SaturateFixed(31767, -1e15) / 65536, -1000);
+}
+
+TEST(MotSim, RecordsEverySampleButTheMultiplesOfTen) {
+    TMotSim sim = MakeFactoryModel();
+    SimulationTrace trace;
+
+    sim.SetSimulationTime(0);
+    EXPECT_EQ(sim.Simulate({SpeedBlock(100, 100)}, trace), "");
+    EXPECT_EQ(sim.SampleCount(), 1);
+    EXPECT_TRUE(trace.time.empty());
+    EXPECT_EQ(sim.Generator().PassCounter(), 1); // the one sample did run
+
+    sim.SetSimulationTime(1);
+    EXPECT_EQ(sim.Simulate({SpeedBlock(100, 100)}, trace), "");
+    std::set<std::int64_t> expected;
+    for (std::int64_t sample = 0; sample <= 2000; ++sample) {
+        if (sample % 10 != 0) {
+            expected.insert(sample);
+        }
+    }
+    std::set<std::int64_t> recorded;
+    for (const double t : trace.time) {
+        recorded.insert(SimulationTrace::SampleOf(t));
+    }
+    EXPECT_EQ(recorded, expected);
+    EXPECT_EQ(trace.time.size(), 1800u);
+    for (const auto& series : trace.values) {
+        EXPECT_EQ(series.size(), 1800u);
+    }
+}
+
+TEST(MotSim, RefusesInputsThatWouldDivideByZero) {
+    struct Case {
+        const char* expectedWord;
+        void (*spoil)(TMotSim&);
+    };
+    const Case cases[] = {
+        {"inertia",
+         [](TMotSim& s) {
+             MotorData m = s.GetMotorData();
+             m.JM = m.JL = 0;
+             s.SetMotorData(m);
+         }},
+        {"kn",
+         [](TMotSim& s) {
+             MotorData m = s.GetMotorData();
+             m.kn = 0;
+             s.SetMotorData(m);
+         }},
+        {"kiq",
+         [](TMotSim& s) {
+             MotorData m = s.GetMotorData();
+             m.kiq = 0;
+             s.SetMotorData(m);
+         }},
+        {"Li",
+         [](TMotSim& s) {
+             MotorData m = s.GetMotorData();
+             m.Li = 0;
+             s.SetMotorData(m);
+         }},
+        {"Cext",
+         [](TMotSim& s) {
+             MotorData m = s.GetMotorData();
+             m.Cext = 0;
+             s.SetMotorData(m);
+         }},
+        {"Vs",
+         [](TMotSim& s) {
+             MotorData m = s.GetMotorData();
+             m.Vs = 0;
+             s.SetMotorData(m);
+         }},
+        {"position factor", [](TMotSim& s) { s.SetPositionFactor(0); }},
+        {"speed factor", [](TMotSim& s) { s.SetSpeedFactor(0); }},
+        {"start block", [](TMotSim& s) { s.SetStartBlock(20); }},
+    };
+    for (const Case& c : cases) {
+        TMotSim sim = MakeFactoryModel();
+        sim.SetSimulationTime(1);
+        c.spoil(sim);
+        SimulationTrace trace;
+        trace.time.push_back(1);
+        const std::string refusal = sim.Simulate({SpeedBlock(100, 100)}, trace);
+        EXPECT_NE(refusal.find(c.expectedWord), std::string::npos) << refusal;
+        EXPECT_TRUE(trace.time.empty()) << c.expectedWord;
+        EXPECT_EQ(sim.Generator().PassCounter(), 0) << "ran despite " << c.expectedWord;
+    }
+    TMotSim sim = MakeFactoryModel();
+    sim.SetStartBlock(19);
+    EXPECT_EQ(sim.CheckInputs(), "");
+}
+
+TEST(MotSim, HalvedPositionErrorWrapsToSixteenBits) {
+    TMotSim sim = MakeFactoryModel();
+    sim.PrepareRun({});
+    const std::pair<std::int32_t, std::int32_t> cases[] = {
+        {65538, -32767},  {65536, -32767}, {65534, 32767}, {-65538, 32767},
+        {-65536, -32767}, {7, 3},          {-7, -3},       {131074, 1},
+    };
+    for (const auto& [error, halved] : cases) {
+        sim.PositionController(error);
+        EXPECT_EQ(sim.State().previousError, halved) << error;
+    }
+}
+
+TEST(MotSim, PositionDerivativeFiltersWithTheUnfilteredTerm) {
+    TMotSim sim = MakeFactoryModel();
+    auto c = sim.GetControllerValues();
+    c[kKpPos] = 0;
+    c[kKdPos] = 32767; // KdPos 1
+    c[kKdfPos] = 16384;
+    c[kSatOutPos] = 0;
+    sim.SetControllerValues(c);
+    sim.PrepareRun({});
+    // Halved errors 100, 150, 150: unfiltered terms 100, 50, 0.
+    sim.PositionController(200);
+    EXPECT_EQ(sim.State().derivativeMemory, 100);
+    sim.PositionController(300);
+    EXPECT_EQ(sim.State().derivativeMemory, 50);
+    // D = 50 * 16384 / 32767 + 0; the output is twice D.
+    EXPECT_EQ(sim.PositionController(300), 50);
+}
+
+TEST(MotSim, HighDcLinkVoltageLowersThePositionGainToAQuarter) {
+    TMotSim sim = MakeFactoryModel();
+    auto c = sim.GetControllerValues();
+    c[kKpPos] = 32767;
+    c[kShPPos] = 4; // KpPos 16, a quarter is 4
+    c[kFetProtPT] = 100;
+    c[kSatOutSpd] = 0;
+    sim.SetControllerValues(c);
+    sim.PrepareRun({PositionBlock(0, 100, 100)});
+    // Feeding back a large current lifts the DC link far above 28 V.
+    sim.DcLinkStep(1e6, -30000);
+    ASSERT_FALSE(sim.LowVoltage());
+    ASSERT_DOUBLE_EQ(sim.KpPosBase(), 16);
+
+    sim.State().speedInteger = -1000;
+    for (const double kp : {13.0, 10.0, 7.0, 4.0, 4.0}) {
+        sim.PowerLimitStep();
+        EXPECT_DOUBLE_EQ(sim.KpPos(), kp);
+    }
+    // Current limit in proportion to FET_prot_PT / |speed|: 32767 - 0.1 * 32767.
+    EXPECT_EQ(sim.Limits().headroom, 29490);
+
+    sim.State().speedInteger = 50;
+    sim.PowerLimitStep();
+    EXPECT_EQ(sim.Limits().headroom, 0);
+    EXPECT_DOUBLE_EQ(sim.KpPos(), 4) << "the gain returns only at low voltage";
+
+    sim.DcLinkStep(0, 0);
+    ASSERT_TRUE(sim.LowVoltage());
+    sim.State().measuredPosition = 20; // more than 16 increments from the block
+    sim.PowerLimitStep();
+    EXPECT_DOUBLE_EQ(sim.KpPos(), 4);
+    sim.State().measuredPosition = 15;
+    sim.PowerLimitStep();
+    EXPECT_DOUBLE_EQ(sim.KpPos(), 16);
+}
+
+TEST(MotSim, DcLinkChargesOnlyWhenCurrentAndVoltageDisagree) {
+    TMotSim sim = MakeFactoryModel();
+    sim.PrepareRun({});
+    for (int step = 0; step < 1000; ++step) {
+        sim.DcLinkStep(8000, -8000);
+    }
+    EXPECT_GT(sim.State().Vc, 24.0);
+    EXPECT_GT(sim.DcLinkVoltage(), sim.State().Vc);
+
+    sim.PrepareRun({});
+    for (int step = 0; step < 1000; ++step) {
+        sim.DcLinkStep(-8000, -8000);
+        ASSERT_EQ(sim.State().Vc, 24.0);
+    }
+    EXPECT_LT(sim.DcLinkVoltage(), 24.0);
+}
+
+TEST(MotSim, SeededNoiseRepeatsAndNoNoiseMeasuresTheTruePosition) {
+    auto run = [](bool noise, std::uint64_t seed) {
+        TMotSim sim = MakeFactoryModel();
+        sim.Noise().SetEnabled(noise);
+        sim.Noise().Seed(seed);
+        sim.SetSimulationTime(1);
+        SimulationTrace trace;
+        sim.Simulate({PositionBlock(16384, 640, 100)}, trace);
+        return trace;
+    };
+    const SimulationTrace a = run(true, 7);
+    EXPECT_EQ(run(true, 7).values, a.values);
+    EXPECT_NE(run(true, 8).values, a.values);
+
+    // At standstill before the first move the noise is all the measured position holds.
+    TMotSim still = MakeFactoryModel();
+    still.SetSimulationTime(0);
+    SimulationTrace trace;
+    still.SetStartPosition(1000);
+    still.Noise().SetEnabled(true);
+    still.Noise().Seed(1);
+    still.Simulate({SpeedBlock(0, 100)}, trace);
+    const double noisy = still.State().measuredPosition;
+    EXPECT_NE(noisy, 1000.0);
+    EXPECT_LE(std::fabs(noisy - 1000), 0.5);
+    still.Noise().SetEnabled(false);
+    still.Simulate({SpeedBlock(0, 100)}, trace);
+    EXPECT_EQ(still.State().measuredPosition, 1000.0);
+}
+
+TEST(MotSim, Motor563FollowsAPositionProfileWithinItsCurrentLimit) {
+    TMotSim sim = MakeFactoryModel();
+    sim.Noise().SetEnabled(true);
+    sim.SetSimulationTime(3);
+    SimulationTrace trace;
+    // Two units forward at 10 units/s, then back to 0 at 5 units/s and halt.
+    ASSERT_EQ(
+        sim.Simulate({PositionBlock(32768, 1280, 1000), PositionBlock(0, 640, 1000, 0x21)}, trace),
+        "");
+    const auto& generator = trace.values[0];
+    const auto& measured = trace.values[1];
+    EXPECT_NEAR(*std::max_element(generator.begin(), generator.end()), 2.0, 1e-4);
+    EXPECT_NEAR(generator.back(), 0.0, 1e-4);
+    double worst = 0;
+    for (std::size_t i = 0; i < measured.size(); ++i) {
+        worst = std::max(worst, std::fabs(measured[i] - generator[i]));
+    }
+    EXPECT_LT(worst, 0.5) << "the position follows the generator";
+    EXPECT_NEAR(measured.back(), 0.0, 0.01);
+
+    // 4965 internal units are 5000 mA.
+    for (const double reference : trace.values[9]) {
+        ASSERT_LE(std::fabs(reference), 5001);
+    }
+    for (const double voltage : trace.values[7]) {
+        ASSERT_GT(voltage, 20);
+        ASSERT_LT(voltage, 30);
+    }
+}
+
+} // namespace

@@ -1,0 +1,525 @@
+#include "TShowSim_Frm.h"
+
+#include "DialogService.h"
+#include "DriveLink.h"
+#include "MotorPresets.h"
+#include "SimulationCsv.h"
+#include "Texts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+#include <climits>
+#include <fstream>
+#include <random>
+#include <thread>
+
+namespace {
+
+const char* const kContext = "TShowSim_Frm";
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate(kContext, text);
+}
+
+struct GridRow {
+    const char* name;
+    const char* unit;
+    double (*get)(const MotorData&);
+    void (*set)(MotorData&, double);
+};
+
+// The motor-data grid, rows 1 to 13.
+const GridRow kGridRows[] = {
+    {"mr", "Nm", [](const MotorData& m) { return double{m.mr}; },
+     [](MotorData& m, double v) { m.mr = static_cast<float>(v); }},
+    {"kMdyn", "Nm/(U/min)", [](const MotorData& m) { return double{m.kMdyn}; },
+     [](MotorData& m, double v) { m.kMdyn = static_cast<float>(v); }},
+    {"JM", "kgm^2", [](const MotorData& m) { return m.JM; },
+     [](MotorData& m, double v) { m.JM = v; }},
+    {"JL", "kgm^2", [](const MotorData& m) { return m.JL; },
+     [](MotorData& m, double v) { m.JL = v; }},
+    {"ML", "Nm", [](const MotorData& m) { return m.ML; }, [](MotorData& m, double v) { m.ML = v; }},
+    {"Ri", "Ohm", [](const MotorData& m) { return double{m.Ri}; },
+     [](MotorData& m, double v) { m.Ri = static_cast<float>(v); }},
+    {"Li", "H", [](const MotorData& m) { return double{m.Li}; },
+     [](MotorData& m, double v) { m.Li = static_cast<float>(v); }},
+    {"km", "Nm/A", [](const MotorData& m) { return double{m.km}; },
+     [](MotorData& m, double v) { m.km = static_cast<float>(v); }},
+    {"kn", "U/min/V", [](const MotorData& m) { return double{m.kn}; },
+     [](MotorData& m, double v) { m.kn = static_cast<float>(v); }},
+    {"kiq", "", [](const MotorData& m) { return double{m.kiq}; },
+     [](MotorData& m, double v) { m.kiq = static_cast<float>(v); }},
+    {"Ra", "Ohm", [](const MotorData& m) { return double{m.Ra}; },
+     [](MotorData& m, double v) { m.Ra = static_cast<float>(v); }},
+    {"Cext", "uF", [](const MotorData& m) { return m.Cext; },
+     [](MotorData& m, double v) { m.Cext = v; }},
+    {"Vs", "V", [](const MotorData& m) { return double{m.Vs}; },
+     [](MotorData& m, double v) { m.Vs = static_cast<float>(v); }},
+};
+
+const char* const kChartTitles[kSimulationChartCount] = {
+    "Position", "Geschwindigkeit", "Beschleunigung", "Vsi", "Strom iq", "u_q_ref"};
+const char* const kChartNames[kSimulationChartCount] = {
+    "Position_Ch", "Geschwindigkeit_Ch", "Beschleunigung_Ch", "Vsi_Ch", "Strom_Ch", "u_q_ref_Ch"};
+
+QSpinBox* MakeSpin(const char* name, int minimum, int maximum, int value) {
+    auto* spin = new QSpinBox;
+    spin->setObjectName(QLatin1String(name));
+    spin->setRange(minimum, maximum);
+    spin->setValue(value);
+    return spin;
+}
+
+std::optional<double> ParseCellNumber(const QString& text) {
+    bool ok = false;
+    double value = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok) {
+        value = QLocale::c().toDouble(text.trimmed(), &ok);
+    }
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+} // namespace
+
+TShowSim_Frm::TShowSim_Frm(DriveLink& link, DialogService& dialogs, SimulationSources sources,
+                           QWidget* parent)
+    : QWidget(parent, Qt::Window), link_(link), dialogs_(dialogs), sources_(std::move(sources)) {
+    setObjectName(QStringLiteral("ShowSim_Frm"));
+    resize(800, 617);
+    units_.SetReader([this](int parameter) { return ReadDriveParameter(parameter); });
+
+    Charts_Pnl = new QWidget(this);
+    BuildCharts();
+
+    Label5 = new QLabel;
+    Motor_CB = new QComboBox;
+    Motor_CB->setObjectName(QStringLiteral("Motor_CB"));
+    for (const std::string_view name : kMotorPresetNames) {
+        Motor_CB->addItem(QString::fromLatin1(name.data(), static_cast<int>(name.size())));
+    }
+    Motor_CB->setCurrentIndex(-1);
+    connect(Motor_CB, &QComboBox::activated, this, [this] { Motor_CBChange(); });
+
+    MotLastDef_SG = new QTableWidget(14, 3);
+    MotLastDef_SG->setObjectName(QStringLiteral("MotLastDef_SG"));
+    MotLastDef_SG->horizontalHeader()->hide();
+    MotLastDef_SG->verticalHeader()->hide();
+    MotLastDef_SG->verticalHeader()->setDefaultSectionSize(15);
+    for (int row = 0; row < 14; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            auto* item = new QTableWidgetItem;
+            // Only the values below the heading row can be edited.
+            if (row == 0 || column != 2) {
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            }
+            MotLastDef_SG->setItem(row, column, item);
+        }
+    }
+
+    Label1 = new QLabel;
+    RefStart_SED = MakeSpin("RefStart_SED", 1, 20, 1);
+    Label2 = new QLabel;
+    StartPos_SED = MakeSpin("StartPos_SED", INT_MIN, INT_MAX, 0);
+    Label3 = new QLabel;
+    StartGesch_SED = MakeSpin("StartGesch_SED", INT_MIN, INT_MAX, 0);
+    Label4 = new QLabel;
+    SimTime_SED = MakeSpin("SimTime_SED", 0, INT_MAX / 2000 - 1, 4);
+    SimStart_Btn = new QPushButton;
+    SimStart_Btn->setObjectName(QStringLiteral("SimStart_Btn"));
+    connect(SimStart_Btn, &QPushButton::clicked, this, [this] { SimStart_BtnClick(); });
+    Erk_Lab = new QLabel;
+    Erk_Lab->setObjectName(QStringLiteral("Erk_Lab"));
+    Cursor_Lab = new QLabel;
+    Cursor_Lab->setObjectName(QStringLiteral("Cursor_Lab"));
+    Fortschritt_PB = new QProgressBar;
+    Fortschritt_PB->setObjectName(QStringLiteral("Fortschritt_PB"));
+    Fortschritt_PB->setRange(0, 1000);
+    Fortschritt_PB->setValue(0);
+    ExportPng_Btn = new QPushButton;
+    ExportPng_Btn->setObjectName(QStringLiteral("ExportPng_Btn"));
+    connect(ExportPng_Btn, &QPushButton::clicked, this, [this] { ExportPng_BtnClick(); });
+    ExportCsv_Btn = new QPushButton;
+    ExportCsv_Btn->setObjectName(QStringLiteral("ExportCsv_Btn"));
+    connect(ExportCsv_Btn, &QPushButton::clicked, this, [this] { ExportCsv_BtnClick(); });
+
+    auto* inputs = new QGridLayout;
+    inputs->addWidget(Label5, 0, 0);
+    inputs->addWidget(Motor_CB, 0, 1);
+    inputs->addWidget(Label1, 1, 0);
+    inputs->addWidget(RefStart_SED, 1, 1);
+    inputs->addWidget(Label2, 2, 0);
+    inputs->addWidget(StartPos_SED, 2, 1);
+    inputs->addWidget(Label3, 3, 0);
+    inputs->addWidget(StartGesch_SED, 3, 1);
+    inputs->addWidget(Label4, 4, 0);
+    inputs->addWidget(SimTime_SED, 4, 1);
+    inputs->addWidget(SimStart_Btn, 5, 0, 1, 2);
+    inputs->addWidget(Fortschritt_PB, 6, 0, 1, 2);
+    auto* outputs = new QVBoxLayout;
+    outputs->addWidget(Erk_Lab);
+    outputs->addWidget(Cursor_Lab);
+    outputs->addWidget(ExportPng_Btn);
+    outputs->addWidget(ExportCsv_Btn);
+    outputs->addStretch();
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(MotLastDef_SG, 1);
+    controls->addLayout(inputs);
+    controls->addLayout(outputs);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Charts_Pnl, 3);
+    layout->addLayout(controls, 1);
+
+    Retranslate();
+}
+
+TShowSim_Frm::~TShowSim_Frm() = default;
+
+void TShowSim_Frm::BuildCharts() {
+    auto* grid = new QGridLayout(Charts_Pnl);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < kSimulationChartCount; ++i) {
+        auto* chart = new QCustomPlot;
+        chart->setObjectName(QLatin1String(kChartNames[i]));
+        chart->setMinimumSize(400, 169);
+        chart->plotLayout()->insertRow(0);
+        chart->plotLayout()->addElement(0, 0, new QCPTextElement(chart, QString()));
+        chart->xAxis->setLabel(QStringLiteral("[s]"));
+        chart->legend->setVisible(false);
+        chart->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+        chart->setNoAntialiasingOnDrag(true);
+        grid->addWidget(chart, i % 3, i / 3);
+        charts[i] = chart;
+    }
+    Position_Ch = charts[0];
+    Geschwindigkeit_Ch = charts[1];
+    Beschleunigung_Ch = charts[2];
+    Vsi_Ch = charts[3];
+    Strom_Ch = charts[4];
+    u_q_ref_Ch = charts[5];
+    Vsi_Ch->yAxis->setRange(20, 30);
+
+    for (const SimulationSeries& series : kSimulationSeries) {
+        QCustomPlot* chart = charts[static_cast<int>(series.chart)];
+        QCPGraph* graph = chart->addGraph();
+        graph->setPen(QPen(QColor(QRgb(series.colour))));
+        graph->setName(
+            QString::fromLatin1(series.name.data(), static_cast<int>(series.name.size())));
+    }
+
+    for (QCustomPlot* chart : charts) {
+        // The time axes of all six charts move together.
+        connect(chart->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+                [this](const QCPRange& range) {
+                    for (QCustomPlot* other : charts) {
+                        if (other->xAxis->range() != range) {
+                            other->xAxis->setRange(range);
+                            other->replot(QCustomPlot::rpQueuedReplot);
+                        }
+                    }
+                });
+        connect(chart, &QCustomPlot::mouseDoubleClick, this, [this] { ResetZoom(); });
+        connect(chart, &QCustomPlot::mouseMove, this, [this, chart](QMouseEvent* event) {
+            const double t = chart->xAxis->pixelToCoord(event->position().x());
+            const double y = chart->yAxis->pixelToCoord(event->position().y());
+            Cursor_Lab->setText(QStringLiteral("t = %1 s    %2 = %3")
+                                    .arg(QLocale().toString(t, 'f', 4),
+                                         chart->yAxis->label().isEmpty() ? QStringLiteral("y")
+                                                                         : chart->yAxis->label(),
+                                         QLocale().toString(y, 'g', 6)));
+        });
+    }
+}
+
+void TShowSim_Frm::Retranslate() {
+    setWindowTitle(Tr("Simulation"));
+    for (int i = 0; i < kSimulationChartCount; ++i) {
+        static_cast<QCPTextElement*>(charts[i]->plotLayout()->element(0, 0))
+            ->setText(Tr(kChartTitles[i]));
+    }
+    Label5->setText(Tr("Motor:"));
+    Label1->setText(Tr("Anfangszeile (Ref. Tab):"));
+    Label2->setText(Tr("Startposition:"));
+    Label3->setText(Tr("Startgeschwindigkeit:"));
+    Label4->setText(Tr("Simulationszeit [s]:"));
+    SimStart_Btn->setText(Tr("Sim. Start"));
+    ExportPng_Btn->setText(Tr("Diagramme als PNG..."));
+    ExportCsv_Btn->setText(Tr("Messreihen als CSV..."));
+}
+
+void TShowSim_Frm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        Retranslate();
+    }
+    QWidget::changeEvent(event);
+}
+
+void TShowSim_Frm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TShowSim_Frm::FormShow() {
+    Retranslate();
+    if (!running_) {
+        SetControlsEnabled(true);
+    }
+    MotLastDef_SG->setColumnWidth(0, 140);
+    MotLastDef_SG->setColumnWidth(1, 60);
+    MotLastDef_SG->setColumnWidth(2, 100);
+    MotLastDef_SG->item(0, 0)->setText(Texts::text("Parameter"));
+    MotLastDef_SG->item(0, 1)->setText(Texts::text("Einheit"));
+    MotLastDef_SG->item(0, 2)->setText(Texts::text("Wert"));
+    for (int row = 1; row <= 13; ++row) {
+        MotLastDef_SG->item(row, 0)->setText(Texts::text(kGridRows[row - 1].name));
+        MotLastDef_SG->item(row, 1)->setText(QString::fromLatin1(kGridRows[row - 1].unit));
+    }
+    Erk_Lab->setText(Texts::english()
+                         ? QStringLiteral("red: preset Generator\nblue: actual value "
+                                          "Controller\ngreen: desired value Controller")
+                         : QStringLiteral("rot: Vorgabe Generator\nblau: Istwert Regler\ngrün: "
+                                          "Sollwert Regler"));
+}
+
+void TShowSim_Frm::Motor_CBChange() {
+    if (Motor_CB->currentIndex() < 0) {
+        return;
+    }
+    const auto preset = MotorPreset(Motor_CB->currentText().toStdString());
+    if (!preset) {
+        return;
+    }
+    sim_.SetMotorData(*preset);
+    for (int row = 1; row <= 13; ++row) {
+        MotLastDef_SG->item(row, 2)->setText(
+            QLocale().toString(kGridRows[row - 1].get(*preset), 'f', 6));
+    }
+}
+
+void TShowSim_Frm::SetControlsEnabled(bool enabled) {
+    for (QWidget* control : findChildren<QWidget*>()) {
+        if (!control->objectName().isEmpty() && control != Charts_Pnl) {
+            control->setEnabled(enabled);
+        }
+    }
+}
+
+void TShowSim_Frm::ShowError(const QString& text) {
+    dialogs_.messageBox(text, QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
+}
+
+ParameterRead TShowSim_Frm::ReadDriveParameter(int parameter) {
+    if (!link_.connected()) {
+        return {false, 0,
+                (Texts::english()
+                     ? QStringLiteral("No connection to the drive: the unit parameter %1 is not "
+                                      "known yet. Connect to the drive and start again.")
+                     : QStringLiteral("Keine Verbindung zum Antrieb: Der Einheitenparameter %1 "
+                                      "ist noch nicht bekannt. Bitte verbinden und neu starten."))
+                    .arg(parameter)
+                    .toStdString()};
+    }
+    const ParameterResult read = link_.read(parameter, 0, false);
+    // The drive link has already reported a failed read to the user.
+    return {read.answered(), read.value, {}};
+}
+
+bool TShowSim_Frm::ReadMotorData(MotorData& motor) {
+    for (int row = 1; row <= 13; ++row) {
+        const QString text = MotLastDef_SG->item(row, 2)->text();
+        const auto value = ParseCellNumber(text);
+        if (!value) {
+            ShowError((Texts::english()
+                           ? QStringLiteral("Motor data \"%1\": \"%2\" is not a number.")
+                           : QStringLiteral("Motordaten \"%1\": \"%2\" ist keine Zahl."))
+                          .arg(QLatin1String(kGridRows[row - 1].name), text));
+            return false;
+        }
+        kGridRows[row - 1].set(motor, *value);
+    }
+    return true;
+}
+
+void TShowSim_Frm::SimStart_BtnClick() {
+    if (running_) {
+        return;
+    }
+    SetControlsEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([this] {
+        SetControlsEnabled(true);
+        QApplication::restoreOverrideCursor();
+    });
+
+    QStringList texts = sources_.controllerTexts ? sources_.controllerTexts() : QStringList{};
+    texts.resize(kControllerValueCount);
+    if (texts[kPolePairs].trimmed().isEmpty() && texts[kKa].trimmed().isEmpty()) {
+        ShowError(Texts::text("MotParam"));
+        return;
+    }
+    if (Motor_CB->currentIndex() < 0) {
+        ShowError(Texts::text("MotAuswahl"));
+        return;
+    }
+    TMotSim::ControllerValues values{};
+    for (int i = 0; i < kControllerValueCount; ++i) {
+        bool ok = false;
+        values[i] = texts[i].trimmed().toInt(&ok);
+        if (!ok) {
+            const auto name = kControllerValueNames[i];
+            ShowError(
+                (Texts::english()
+                     ? QStringLiteral("Motor parameter \"%1\": \"%2\" is not a whole number.")
+                     : QStringLiteral("Motorparameter \"%1\": \"%2\" ist keine ganze Zahl."))
+                    .arg(QLatin1String(name.data(), static_cast<int>(name.size())), texts[i]));
+            return;
+        }
+    }
+    sim_.SetControllerValues(values);
+    MotorData motor = sim_.GetMotorData();
+    if (!ReadMotorData(motor)) {
+        return;
+    }
+    sim_.SetMotorData(motor);
+
+    const std::vector<BlockRow> rows =
+        sources_.blockRows ? sources_.blockRows() : std::vector<BlockRow>{};
+    BlockList list = BuildBlockList(rows, units_);
+    if (list.failed) {
+        if (!list.error.empty()) {
+            ShowError(QString::fromStdString(list.error));
+        }
+        return;
+    }
+    if (list.firstBlockEmpty) {
+        ShowError(Texts::text("leereRefTab"));
+    }
+    const auto startPosition = units_.ConvertPosition(StartPos_SED->value());
+    const auto startSpeed =
+        startPosition ? units_.ConvertSpeed(StartGesch_SED->value()) : std::nullopt;
+    if (!startPosition || !startSpeed) {
+        if (!units_.Error().empty()) {
+            ShowError(QString::fromStdString(units_.Error()));
+        }
+        return;
+    }
+    sim_.SetStartPosition(*startPosition);
+    sim_.SetStartSpeed(*startSpeed);
+    sim_.SetStartBlock(RefStart_SED->value() - 1);
+    sim_.SetSimulationTime(SimTime_SED->value());
+    sim_.SetPositionFactor(units_.PositionFactor());
+    sim_.SetSpeedFactor(units_.SpeedFactor());
+
+    const QString U = sources_.positionUnit ? sources_.positionUnit() : QString();
+    const QString Z = sources_.timeUnit ? sources_.timeUnit() : QString();
+    Position_Ch->yAxis->setLabel("[" + U + "]");
+    Geschwindigkeit_Ch->yAxis->setLabel("[" + U + "/" + Z + "]");
+    Beschleunigung_Ch->yAxis->setLabel("[" + U + "/" + Z + "^2]");
+    Vsi_Ch->yAxis->setLabel(QStringLiteral("[V]"));
+    Strom_Ch->yAxis->setLabel(QStringLiteral("[mA]"));
+
+    const std::string refusal = RunModel(std::move(list.blocks));
+    if (!refusal.empty()) {
+        ShowError(QString::fromStdString(refusal));
+        return;
+    }
+    FillCharts();
+}
+
+std::string TShowSim_Frm::RunModel(std::vector<RefTab_st> blocks) {
+    running_ = true;
+    samplesDone_ = 0;
+    samplesTotal_ = std::max<std::int64_t>(sim_.SampleCount(), 1);
+    Fortschritt_PB->setValue(0);
+    sim_.Noise().Seed(std::random_device{}());
+    sim_.SetProgress([this](std::int64_t done, std::int64_t) { samplesDone_ = done; });
+
+    QEventLoop wait;
+    QTimer progress;
+    connect(&progress, &QTimer::timeout, this, [this] {
+        Fortschritt_PB->setValue(static_cast<int>(samplesDone_ * 1000 / samplesTotal_));
+    });
+    progress.start(100);
+    std::string refusal;
+    std::thread worker([&] {
+        refusal = sim_.Simulate(std::move(blocks), trace_);
+        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // Painting and the progress go on; user input reaches only disabled controls.
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    progress.stop();
+    Fortschritt_PB->setValue(1000);
+    sim_.SetProgress({});
+    running_ = false;
+    return refusal;
+}
+
+void TShowSim_Frm::FillCharts() {
+    const QVector<double> time(trace_.time.begin(), trace_.time.end());
+    std::array<int, kSimulationChartCount> next{};
+    for (int s = 0; s < kSimulationSeriesCount; ++s) {
+        const SimulationSeries& series = kSimulationSeries[s];
+        const int chart = static_cast<int>(series.chart);
+        const auto& values = trace_.values[s];
+        charts[chart]
+            ->graph(next[chart]++)
+            ->setData(time, QVector<double>(values.begin(), values.end()), true);
+    }
+    ResetZoom();
+}
+
+void TShowSim_Frm::ResetZoom() {
+    const double end = trace_.time.empty() ? 1.0 : trace_.time.back();
+    for (QCustomPlot* chart : charts) {
+        chart->xAxis->setRange(0, end);
+        if (chart != Vsi_Ch) {
+            chart->yAxis->rescale();
+        } else {
+            chart->yAxis->setRange(20, 30);
+        }
+        chart->replot();
+    }
+}
+
+void TShowSim_Frm::ExportPng_BtnClick() {
+    const auto file =
+        dialogs_.saveFile({Tr("Diagramme als PNG speichern"), QStringLiteral("PNG|*.png"),
+                           QString(), QStringLiteral("png")});
+    if (file && !Charts_Pnl->grab().save(*file, "PNG")) {
+        ShowError(Tr("Die Datei konnte nicht geschrieben werden: ") + *file);
+    }
+}
+
+void TShowSim_Frm::ExportCsv_BtnClick() {
+    const auto file =
+        dialogs_.saveFile({Tr("Messreihen als CSV speichern"), QStringLiteral("CSV|*.csv"),
+                           QString(), QStringLiteral("csv")});
+    if (!file) {
+        return;
+    }
+    std::ofstream out(file->toStdString(), std::ios::binary | std::ios::trunc);
+    if (out) {
+        WriteSimulationCsv(trace_, out);
+        out.close();
+    }
+    if (!out) {
+        ShowError(Tr("Die Datei konnte nicht geschrieben werden: ") + *file);
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "SimulationSources.h"
+#include "SimulationTrace.h"
+#include "TMotSim.h"
+#include "UnitConversion.h"
+
+#include <QWidget>
+
+#include <array>
+#include <atomic>
+
+class DialogService;
+class DriveLink;
+class QComboBox;
+class QCustomPlot;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+// The simulation window: runs the drive model over the block table with a chosen motor and
+// shows the result in six charts. It reads the drive's unit parameters once through the drive
+// link and keeps them for the whole run of the program.
+class TShowSim_Frm : public QWidget {
+    Q_OBJECT
+
+public:
+    TShowSim_Frm(DriveLink& link, DialogService& dialogs, SimulationSources sources,
+                 QWidget* parent = nullptr);
+    ~TShowSim_Frm() override;
+
+    void Motor_CBChange();
+    void SimStart_BtnClick();
+    // Exports the six charts as one picture, and all recorded series as CSV.
+    void ExportPng_BtnClick();
+    void ExportCsv_BtnClick();
+
+    const SimulationTrace& Trace() const { return trace_; }
+    TMotSim& Model() { return sim_; }
+    UnitConversion& Units() { return units_; }
+
+    std::array<QCustomPlot*, kSimulationChartCount> charts{};
+    QCustomPlot* Position_Ch;
+    QCustomPlot* Geschwindigkeit_Ch;
+    QCustomPlot* Beschleunigung_Ch;
+    QCustomPlot* Vsi_Ch;
+    QCustomPlot* Strom_Ch;
+    QCustomPlot* u_q_ref_Ch;
+    QLabel* Label5;
+    QComboBox* Motor_CB;
+    QTableWidget* MotLastDef_SG;
+    QLabel* Label1;
+    QSpinBox* RefStart_SED;
+    QLabel* Label2;
+    QSpinBox* StartPos_SED;
+    QLabel* Label3;
+    QSpinBox* StartGesch_SED;
+    QLabel* Label4;
+    QSpinBox* SimTime_SED;
+    QPushButton* SimStart_Btn;
+    QLabel* Erk_Lab;
+    QLabel* Cursor_Lab;
+    QProgressBar* Fortschritt_PB;
+    QPushButton* ExportPng_Btn;
+    QPushButton* ExportCsv_Btn;
+    QWidget* Charts_Pnl;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildCharts();
+    void FormShow();
+    void Retranslate();
+    void SetControlsEnabled(bool enabled);
+    // Runs the model off the user-interface thread while the window keeps painting.
+    std::string RunModel(std::vector<RefTab_st> blocks);
+    bool ReadMotorData(MotorData& motor);
+    void FillCharts();
+    void ResetZoom();
+    void ShowError(const QString& text);
+    ParameterRead ReadDriveParameter(int parameter);
+
+    DriveLink& link_;
+    DialogService& dialogs_;
+    SimulationSources sources_;
+    TMotSim sim_;
+    UnitConversion units_;
+    SimulationTrace trace_;
+    std::atomic<std::int64_t> samplesDone_{0};
+    std::atomic<std::int64_t> samplesTotal_{1};
+    bool running_ = false;
+};
