@@ -149,7 +149,11 @@ void TMain_Frm::buildForm() {
     PageControl1->tabBar()->setFocusPolicy(Qt::StrongFocus);
     TabSheet1 = NamedControl<PositionTab>(PageControl1, "TabSheet1");
     TabSheet2 = NamedControl<ParameterTab>(PageControl1, "TabSheet2", *this, *this, *this);
-    TabSheet3 = NamedControl<BlockTableTab>(PageControl1, "TabSheet3");
+    TabSheet3 = NamedControl<BlockTableTab>(
+        PageControl1, "TabSheet3",
+        BlockTableTab::Context{
+            session_.link, dialogs_, [this] { return session_.blockTableThread.get(); },
+            [this] { return document_.PositionUnit(); }, [this] { return document_.TimeUnit(); }});
     TabSheet4 = NamedControl<EnduranceTab>(PageControl1, "TabSheet4");
     TabSheet5 = NamedControl<MotorParameterTab>(PageControl1, "TabSheet5");
     for (QWidget* page :

@@ -1,10 +1,12 @@
 #include "TrelvikProgram.h"
 
+#include "BlockTableTab.h"
 #include "DialogService.h"
 #include "EnterAsTabFilter.h"
 #include "ProgramName.h"
 #include "TEinst_Frm.h"
 #include "TInfo_Frm.h"
+#include "TInplace_Frm.h"
 #include "TMain_Frm.h"
 #include "TMyDocument.h"
 #include "TRegler_Frm.h"
@@ -108,7 +110,9 @@ void TrelvikProgram::createWindows() {
     keep(std::make_unique<WindowShell>("TMask_Frm", "Maske"));
     keep(std::make_unique<WindowShell>("TPZDManu_Frm", "PZD Manuell"));
     keep(std::make_unique<WindowShell>("TShowSim_Frm", "Simulation"));
-    keep(std::make_unique<WindowShell>("TInplace_Frm", "Inplace"));
+    auto modeEditor = std::make_unique<TInplace_Frm>();
+    mainWindow_->TabSheet3->setModeEditor(modeEditor.get());
+    keep(std::move(modeEditor));
     keep(std::make_unique<WindowShell>("TExtAusg_Frm", "Externe Ausgänge"));
     keep(std::make_unique<WindowShell>("TExtEing_Frm", "Externe Eingänge"));
     mainWindow_->setCompanions(settingsWindow_, aboutWindow_, traceWindow, controllerWindow);
