@@ -154,7 +154,12 @@ void TMain_Frm::buildForm() {
         BlockTableTab::Context{
             session_.link, dialogs_, [this] { return session_.blockTableThread.get(); },
             [this] { return document_.PositionUnit(); }, [this] { return document_.TimeUnit(); }});
-    TabSheet4 = NamedControl<EnduranceTab>(PageControl1, "TabSheet4");
+    TabSheet4 = NamedControl<EnduranceTab>(
+        PageControl1, "TabSheet4",
+        EnduranceTab::Context{
+            session_.link, dialogs_,
+            [this] { return session_.externalSetPointMode && telegramSelection() == 1; },
+            [this] { return telegramSelection() == 1; }});
     TabSheet5 = NamedControl<MotorParameterTab>(PageControl1, "TabSheet5");
     for (QWidget* page :
          std::initializer_list<QWidget*>{TabSheet1, TabSheet2, TabSheet3, TabSheet4, TabSheet5}) {
