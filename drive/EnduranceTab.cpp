@@ -216,8 +216,13 @@ void EnduranceTab::WriteDirektBtnClick() {
     const QString indText = Direct_IND->text().trimmed();
     const std::optional<std::int32_t> value = direct_access::TypedValue(Direct_PWE->text());
     if (!ReadInteger(Direct_Parameter->text(), number) ||
-        (!indText.isEmpty() && !ReadInteger(indText, index)) || !value) {
+        (!indText.isEmpty() && !ReadInteger(indText, index))) {
         refuseInput();
+        return;
+    }
+    if (!value) {
+        context_.dialogs.messageBox(Texts::text("NumberNeeded"), QStringLiteral("Error"),
+                                    MessageIcon::Stop, MessageButtons::Ok);
         return;
     }
     context_.link.writeIndexed(number, index, *value);
