@@ -229,13 +229,9 @@ void BlockTableTab::enterTab() {
     resetrefTab_Btn->setEnabled(false);
     CancelrefTab_Btn->setEnabled(true);
     CancelrefTab_Btn->show();
-    TRefTabThread* thread = context_.thread();
+    TRefTabThread* thread = preparedThread();
     if (!thread) {
         return;
-    }
-    if (dispatchingThread_ != thread) {
-        thread->setDispatch([this](std::int32_t mode) { dispatch(mode); });
-        dispatchingThread_ = thread;
     }
     thread->setStopFlag(0);
     thread->setDoneFlag(0);
@@ -266,8 +262,18 @@ void BlockTableTab::setTransferButtons(bool running) {
     CancelrefTab_Btn->setEnabled(running);
 }
 
-void BlockTableTab::startTransfer(std::int32_t mode) {
+TRefTabThread* BlockTableTab::preparedThread() {
     TRefTabThread* thread = context_.thread();
+    // The dispatch is set once per thread, before the thread first runs.
+    if (thread && dispatchingThread_ != thread) {
+        thread->setDispatch([this](std::int32_t mode) { dispatch(mode); });
+        dispatchingThread_ = thread;
+    }
+    return thread;
+}
+
+void BlockTableTab::startTransfer(std::int32_t mode) {
+    TRefTabThread* thread = preparedThread();
     if (!thread) {
         return;
     }
@@ -275,6 +281,7 @@ void BlockTableTab::startTransfer(std::int32_t mode) {
     thread->setStopFlag(0);
     thread->setDoneFlag(0);
     thread->setMode(mode);
+    thread->resume();
     // The tab cannot be left while the transfer runs.
     QTabBar* pages = nullptr;
     for (QWidget* ancestor = parentWidget(); ancestor && !pages;

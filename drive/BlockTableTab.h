@@ -83,6 +83,8 @@ private:
 
     void fillTitleRows();
     void setTransferButtons(bool running);
+    // The block-table thread with this tab's dispatch; null once the program has ended it.
+    TRefTabThread* preparedThread();
     // Runs on the user-interface thread for the block-table thread.
     void dispatch(std::int32_t mode);
     void startTransfer(std::int32_t mode);
@@ -97,6 +99,6 @@ private:
     std::unique_ptr<BlockTableTransfer> transfer_;
     TInplace_Frm* modeEditor_ = nullptr;
     QPushButton* modeButton_ = nullptr;
-    // The thread that got this tab's dispatch; set once, before its first resume.
+    // The thread that got this tab's dispatch.
     TRefTabThread* dispatchingThread_ = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "EmbeddedLine.h"
 #include "GuiTestSupport.h"
 #include "LookupText.h"
+#include "PositionTab.h"
 #include "ScriptedDialogService.h"
 #include "TInplace_Frm.h"
 #include "TMain_Frm.h"
@@ -23,10 +24,15 @@
 #include <QTimer>
 
 #include <memory>
+#include <set>
 
 using namespace gui_test;
 
 namespace {
+
+std::int32_t DriveValue(std::uint16_t number, std::uint16_t index = 0) {
+    return vdrive::EmbeddedLine::drive()->parameter(number, index).value_or(-999999);
+}
 
 const QStringList kNoSplash = {QStringLiteral("block_table_gui_tests"),
                                QStringLiteral("/NOSPLASH")};
@@ -266,6 +272,45 @@ private slots:
         QVERIFY(tab_->Reftab_SG->item(4, 2)->background().style() != Qt::NoBrush);
         tab_->Reftab_SG->item(4, 2)->setText(QStringLiteral("15"));
         QCOMPARE(tab_->Reftab_SG->item(4, 2)->background().style(), Qt::NoBrush);
+    }
+
+    // Blocks 5 to 7 written here, started from the Position tab's block selection: the monitor
+    // shows each block in HZSW and the drive halts at block 7's target.
+    void blockProgramRunsOnTheDrive() {
+        tab_->readrefTab_Btn->click();
+        const struct {
+            int row;
+            int position;
+            int mode;
+        } program[] = {{6, 2000, 0x01}, {7, 4000, 0x01}, {8, 1000, 0x21}};
+        for (const auto& block : program) {
+            tab_->cells().setCell(1, block.row, QString::number(block.position));
+            // Each block dwells 400 ms at its target, so the monitor sees it.
+            tab_->cells().setCell(2, block.row, QStringLiteral("800"));
+            tab_->cells().setCell(3, block.row, QString::number(block.mode));
+            for (int column = 4; column < 8; ++column) {
+                tab_->cells().setCell(column, block.row, cell(column, 5));
+            }
+        }
+        tab_->writerefTab_Btn->click();
+        QTRY_COMPARE(tab_->Label5->text(), LookupText(1, "Finish"));
+
+        PositionTab& position = *main_->TabSheet1;
+        main_->PageControl1->setCurrentWidget(&position);
+        std::set<QString> shownBlocks;
+        QTimer monitor;
+        connect(&monitor, &QTimer::timeout, this,
+                [&] { shownBlocks.insert(position.HZSW_Lab->text().left(9)); });
+        monitor.start(20);
+        Choose(position.BlockAus_CB, 5);
+        Choose(position.STW_CB, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(shownBlocks.count(QStringLiteral("HZSW 0x07")) == 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(DriveValue(40), 1000, 30000);
+        QTest::qWait(1000);
+        monitor.stop();
+        QCOMPARE(DriveValue(40), 1000);
+        QVERIFY(shownBlocks.count(QStringLiteral("HZSW 0x05")) == 1);
+        QVERIFY(shownBlocks.count(QStringLiteral("HZSW 0x06")) == 1);
     }
 
     void closeDuringAWriteEndsWithinASecond() {
