@@ -285,8 +285,8 @@ private slots:
         } program[] = {{6, 2000, 0x01}, {7, 4000, 0x01}, {8, 1000, 0x21}};
         for (const auto& block : program) {
             tab_->cells().setCell(1, block.row, QString::number(block.position));
-            // Each block dwells 400 ms at its target, so the monitor sees it.
-            tab_->cells().setCell(2, block.row, QStringLiteral("800"));
+            // Each block dwells 4 s of drive time at its target, so the monitor sees it.
+            tab_->cells().setCell(2, block.row, QStringLiteral("8000"));
             tab_->cells().setCell(3, block.row, QString::number(block.mode));
             for (int column = 4; column < 8; ++column) {
                 tab_->cells().setCell(column, block.row, cell(column, 5));
@@ -309,8 +309,9 @@ private slots:
         QTest::qWait(1000);
         monitor.stop();
         QCOMPARE(DriveValue(40), 1000);
-        QVERIFY(shownBlocks.count(QStringLiteral("HZSW 0x05")) == 1);
-        QVERIFY(shownBlocks.count(QStringLiteral("HZSW 0x06")) == 1);
+        const QStringList shown(shownBlocks.begin(), shownBlocks.end());
+        QVERIFY2(shownBlocks.count(QStringLiteral("HZSW 0x05")) == 1, qPrintable(shown.join(',')));
+        QVERIFY2(shownBlocks.count(QStringLiteral("HZSW 0x06")) == 1, qPrintable(shown.join(',')));
     }
 
     void closeDuringAWriteEndsWithinASecond() {
