@@ -1,4 +1,5 @@
 #include "BlockTableTab.h"
+#include "ConnectionStrip.h"
 #include "EmbeddedLine.h"
 #include "GuiTestSupport.h"
 #include "LookupText.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 #include <set>
@@ -242,6 +244,15 @@ private slots:
         QCOMPARE(cell(3, 6), QStringLiteral("50"));
         tab_->Reftab_SG->setCurrentCell(6, 4);
         QVERIFY(!tab_->modeButton());
+    }
+
+    void languageSwitchRetranslatesTitlesAndHint() {
+        tab_->Reftab_SG->setCurrentCell(2, 1);
+        main_->strip->Lan_Btn->click();
+        QTRY_COMPARE(cell(2, 0), LookupText(0, "Zeit"));
+        QCOMPARE(tab_->RefTabHinweis_Mem->toPlainText().split('\n').first(),
+                 QStringLiteral("Attention!"));
+        QCOMPARE(tab_->RefTabHinweis_Mem->toPlainText().split('\n').size(), 6);
     }
 
     void hintShowsOnceForTheFirstBlocks() {
