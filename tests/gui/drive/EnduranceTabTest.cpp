@@ -164,10 +164,16 @@ private slots:
         QString firstCount;
         QString caption;
         bool secondStartRefused = false;
-        QTimer::singleShot(50, tab_, [&] {
-            firstCount = tab_->Zaehl_Lab->text();
-            secondStartRefused = !tab_->tests().runFourM();
+        // The first count the label shows, whatever the machine's load makes of the timing.
+        const QString designText = tab_->Zaehl_Lab->text();
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, tab_, [&] {
+            if (firstCount.isEmpty() && tab_->Zaehl_Lab->text() != designText) {
+                firstCount = tab_->Zaehl_Lab->text();
+                secondStartRefused = !tab_->tests().runFourM();
+            }
         });
+        watch.start(1);
         QTimer::singleShot(1500, tab_, [&] {
             caption = main_->windowTitle();
             tab_->StopFourMDauer_Btn->click();
