@@ -25,8 +25,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QSet>
+#include <algorithm>
 #include <memory>
-#include <set>
+#include <mutex>
+#include <vector>
 
 using namespace gui_test;
 
@@ -35,6 +38,41 @@ namespace {
 std::int32_t DriveValue(std::uint16_t number, std::uint16_t index = 0) {
     return vdrive::EmbeddedLine::drive()->parameter(number, index).value_or(-999999);
 }
+
+// Keeps, in order, every block number the drive reported in HZSW (PZD6 of PPO2).
+class BlockRecorder : public ExchangeRecorder {
+public:
+    using ExchangeRecorder::ExchangeRecorder;
+
+    static std::shared_ptr<BlockRecorder> Install() {
+        auto recorder = std::make_shared<BlockRecorder>(vdrive::EmbeddedLine::drive());
+        vline::VirtualLine& line = vdrive::EmbeddedLine::line();
+        const std::uint8_t address = vdrive::EmbeddedLine::config().driveAddress;
+        line.detach(address);
+        line.attach(address, recorder);
+        return recorder;
+    }
+
+    void exchange(std::span<const std::uint8_t> outputs, std::span<std::uint8_t> inputs) override {
+        ExchangeRecorder::exchange(outputs, inputs);
+        if (inputs.size() >= 20) {
+            const int block = inputs[18];
+            std::lock_guard lock(mutex_);
+            if (blocks_.empty() || blocks_.back() != block) {
+                blocks_.push_back(block);
+            }
+        }
+    }
+
+    std::vector<int> blocks() const {
+        std::lock_guard lock(mutex_);
+        return blocks_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<int> blocks_;
+};
 
 const QStringList kNoSplash = {QStringLiteral("block_table_gui_tests"),
                                QStringLiteral("/NOSPLASH")};
@@ -57,6 +95,7 @@ private slots:
     void init() {
         home_ = FreshCase(vline::TimingMode::Fast);
         StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}, {"SlaveAddress", "3"}});
+        recorder_ = BlockRecorder::Install();
         dialogs_ = std::make_unique<ScriptedDialogService>();
         program_ = std::make_unique<TrelvikProgram>(*dialogs_, kNoSplash);
         QVERIFY(program_->start());
@@ -72,6 +111,7 @@ private slots:
     void cleanup() {
         program_.reset();
         dialogs_.reset();
+        recorder_.reset();
     }
 
     void tabEntryFillsTitlesUnitsAndNumbers() {
@@ -285,8 +325,9 @@ private slots:
         QCOMPARE(tab_->Reftab_SG->item(4, 2)->background().style(), Qt::NoBrush);
     }
 
-    // Blocks 5 to 7 written here, started from the Position tab's block selection: the monitor
-    // shows each block in HZSW and the drive halts at block 7's target.
+    // Blocks 5 to 7 written here, started from the Position tab's block selection: the drive
+    // runs them in order, the monitor shows the active block in HZSW, and the drive halts at
+    // block 7's target.
     void blockProgramRunsOnTheDrive() {
         tab_->readrefTab_Btn->click();
         const struct {
@@ -296,8 +337,8 @@ private slots:
         } program[] = {{6, 2000, 0x01}, {7, 4000, 0x01}, {8, 1000, 0x21}};
         for (const auto& block : program) {
             tab_->cells().setCell(1, block.row, QString::number(block.position));
-            // Each block dwells 4 s of drive time at its target, so the monitor sees it.
-            tab_->cells().setCell(2, block.row, QStringLiteral("8000"));
+            // Each block dwells 400 ms at its target.
+            tab_->cells().setCell(2, block.row, QStringLiteral("800"));
             tab_->cells().setCell(3, block.row, QString::number(block.mode));
             for (int column = 4; column < 8; ++column) {
                 tab_->cells().setCell(column, block.row, cell(column, 5));
@@ -308,21 +349,22 @@ private slots:
 
         PositionTab& position = *main_->TabSheet1;
         main_->PageControl1->setCurrentWidget(&position);
-        std::set<QString> shownBlocks;
+        QSet<QString> shownBlocks;
         QTimer monitor;
         connect(&monitor, &QTimer::timeout, this,
                 [&] { shownBlocks.insert(position.HZSW_Lab->text().left(9)); });
-        monitor.start(20);
+        monitor.start(5);
         Choose(position.BlockAus_CB, 5);
         Choose(position.STW_CB, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(shownBlocks.count(QStringLiteral("HZSW 0x07")) == 1, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(DriveValue(40), 1000, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownBlocks.contains(QStringLiteral("HZSW 0x07")), 10000);
         QTest::qWait(1000);
         monitor.stop();
         QCOMPARE(DriveValue(40), 1000);
-        const QStringList shown(shownBlocks.begin(), shownBlocks.end());
-        QVERIFY2(shownBlocks.count(QStringLiteral("HZSW 0x05")) == 1, qPrintable(shown.join(',')));
-        QVERIFY2(shownBlocks.count(QStringLiteral("HZSW 0x06")) == 1, qPrintable(shown.join(',')));
+        std::vector<int> blocks = recorder_->blocks();
+        blocks.erase(blocks.begin(), std::find(blocks.begin(), blocks.end(), 5));
+        QCOMPARE(blocks, (std::vector<int>{5, 6, 7}));
+        QVERIFY(position.HZSW_Lab->text().startsWith(QStringLiteral("HZSW 0x07")));
     }
 
     void closeDuringAWriteEndsWithinASecond() {
@@ -360,6 +402,7 @@ private:
     }
 
     std::unique_ptr<TestHome> home_;
+    std::shared_ptr<BlockRecorder> recorder_;
     std::unique_ptr<ScriptedDialogService> dialogs_;
     std::unique_ptr<TrelvikProgram> program_;
     TMain_Frm* main_ = nullptr;
