@@ -37,10 +37,10 @@ ParameterResult BusDriveLink::read(int code, int index, bool quiet) {
 }
 
 int BusDriveLink::write(int code, std::int32_t value) {
-    return writeIndexed(code, 0, value);
+    return writeElement(code, 0, value);
 }
 
-int BusDriveLink::writeIndexed(int code, int index, std::int32_t value) {
+int BusDriveLink::writeElement(int code, int index, std::int32_t value) {
     const CriticalSectionLock lock = hold();
     if (!facade_) {
         return kNotConnected;

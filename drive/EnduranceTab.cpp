@@ -225,5 +225,5 @@ void EnduranceTab::WriteDirektBtnClick() {
                                     MessageIcon::Stop, MessageButtons::Ok);
         return;
     }
-    context_.link.writeIndexed(number, index, *value);
+    context_.link.writeElement(number, index, *value);
 }
