@@ -127,9 +127,20 @@ void TMain_Frm::buildForm() {
         std::make_unique<ParameterTabHost>(document_, session, *strip, *TabSheet1, *controlStates_);
     TabSheet2 = NamedControl<ParameterTab>(PageControl1, "TabSheet2", session.link, dialogs_,
                                            status_, *parameterHost_);
-    // The block table, endurance test and motor-parameter tabs.
-    TabSheet3 = NamedControl<BlockTableTab>(PageControl1, "TabSheet3");
-    TabSheet4 = NamedControl<EnduranceTab>(PageControl1, "TabSheet4");
+    TabSheet3 = NamedControl<BlockTableTab>(
+        PageControl1, "TabSheet3",
+        BlockTableTab::Context{session.link, dialogs_,
+                               [this] { return connection_->session().blockTableThread.get(); },
+                               [this] { return document_.PositionUnit(); },
+                               [this] { return document_.TimeUnit(); }});
+    TabSheet4 = NamedControl<EnduranceTab>(
+        PageControl1, "TabSheet4",
+        EnduranceTab::Context{session.link, dialogs_,
+                              [this] {
+                                  return connection_->session().externalSetPointMode &&
+                                         connection_->telegramSelection() == 1;
+                              },
+                              [this] { return connection_->telegramSelection() == 1; }});
     TabSheet5 = NamedControl<MotorParameterTab>(PageControl1, "TabSheet5");
     for (QWidget* page :
          std::initializer_list<QWidget*>{TabSheet1, TabSheet2, TabSheet3, TabSheet4, TabSheet5}) {

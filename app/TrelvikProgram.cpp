@@ -1,5 +1,6 @@
 #include "TrelvikProgram.h"
 
+#include "BlockTableTab.h"
 #include "DialogService.h"
 #include "EnterAsTabFilter.h"
 #include "ExecutableFolder.h"
@@ -10,6 +11,7 @@
 #include "TEinst_Frm.h"
 #include "THelp_Frm.h"
 #include "TInfo_Frm.h"
+#include "TInplace_Frm.h"
 #include "TMain_Frm.h"
 #include "TMyDocument.h"
 #include "TParameterliste_Frm.h"
@@ -82,6 +84,12 @@ std::unique_ptr<QWidget> MakeShowSim(WindowServices& s) {
                                           WindowSimulationSources(*s.mainWindow));
 }
 
+std::unique_ptr<QWidget> MakeModeEditor(WindowServices& s) {
+    auto editor = std::make_unique<TInplace_Frm>();
+    s.blockTable.setModeEditor(editor.get());
+    return editor;
+}
+
 // One secondary window: object name, caption of a window still to be built, opener, how it shows,
 // its placement, and how it is built (none: an empty window with the caption).
 struct WindowEntry {
@@ -106,7 +114,7 @@ const WindowEntry kWindows[] = {
     {"Mask_Frm", "Maske", kNoOpener, Opens::Modeless, Placement::None},
     {"PZDManu_Frm", "PZD Manuell", kNoOpener, Opens::Modeless, Placement::Kept},
     {"ShowSim_Frm", "", kNoOpener, Opens::Modeless, Placement::Kept, MakeShowSim},
-    {"Inplace_Frm", "Inplace", kNoOpener, Opens::Modeless, Placement::None},
+    {"Inplace_Frm", "", kNoOpener, Opens::Modal, Placement::None, MakeModeEditor},
     {"ExtAusg_Frm", "Externe Ausgänge", kNoOpener, Opens::Modeless, Placement::None},
     {"ExtEing_Frm", "Externe Eingänge", kNoOpener, Opens::Modeless, Placement::None},
 };
@@ -221,7 +229,8 @@ void TrelvikProgram::createWindows() {
                                 }
                             },
                             *mainWindow_->connection().statusBar(),
-                            [tab = mainWindow_->TabSheet2] { LockMainWindowUntilRead(*tab); }};
+                            [tab = mainWindow_->TabSheet2] { LockMainWindowUntilRead(*tab); },
+                            *mainWindow_->TabSheet3};
     for (const WindowEntry& entry : kWindows) {
         std::unique_ptr<QWidget> window =
             entry.make

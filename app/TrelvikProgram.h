@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class BlockTableTab;
 class DialogService;
 class DriveLink;
 class EnterAsTabFilter;
@@ -38,6 +39,8 @@ struct WindowServices {
     StatusSink& mainStatus;
     // Locks the main window until the drive's setup parameters are read again.
     std::function<void()> lockMainWindowUntilRead;
+    // The block-table tab, which opens the mode editor on the mode cell it edits.
+    BlockTableTab& blockTable;
 };
 
 // The program's run: the document first, the splash window unless "/NOSPLASH" is given, every

@@ -28,7 +28,8 @@ public:
     std::int32_t stopFlag() const { return stopFlag_.load(); }
     void setStopFlag(std::int32_t value) { stopFlag_.store(value); }
     std::int32_t mode() const { return mode_.load(); }
-    void setMode(std::int32_t value) { mode_.store(value); }
+    // Every setting counts as a change, so setting the same mode shows its status again.
+    void setMode(std::int32_t value);
     std::int32_t doneFlag() const { return doneFlag_.load(); }
     void setDoneFlag(std::int32_t value) { doneFlag_.store(value); }
 
@@ -36,9 +37,13 @@ protected:
     void run() override;
 
 private:
+    // Has the user-interface thread run the transfer; false once the thread is asked to end.
+    bool handOverTransfer(std::int32_t mode);
+
     std::atomic<std::int32_t> stopFlag_ = 0;
     std::atomic<std::int32_t> mode_ = kStopped;
     std::atomic<std::int32_t> doneFlag_ = 0;
+    std::atomic<std::uint64_t> modeChanges_ = 1;
     // Set before the first resume, read only by the thread afterwards.
     Dispatch dispatch_;
 };

@@ -103,7 +103,7 @@ bool LanguageNeutral(const ShownText& shown) {
     static const QSet<QString> neutralTexts = {
         "PPO1",   "PPO2",    "ifak", "softing ", "English", "Deutsch", "AutoInit", "Init",
         "DeInit", "Trelvik", "OK",   "Inc",      "nm",      "um",      "mm",       "m",
-        "km",     "h",       "min",  "s",        "mA",      "v",
+        "km",     "h",       "min",  "s",        "mA",      "v",       "4M",
     };
     static const QSet<QString> composedControls = {
         "Label9",
@@ -126,6 +126,7 @@ bool LanguageNeutral(const ShownText& shown) {
         "Soft_Lab",
         "Ver_Lab",
         "copy_Lab",
+        "Mode_Lab",
     };
     static const QRegularExpression letters(QStringLiteral("\\p{L}"));
     static const QRegularExpression baudRate(QStringLiteral("^[0-9.]+[kM]Baud$"));

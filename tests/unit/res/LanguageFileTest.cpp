@@ -24,7 +24,7 @@ const QStringList kProgramKeys = {
     "Kommunikation_schliessen_OK", "IDtooBig", "InitFirst",
     // drive control, block grid headings, settings window, integer input
     "Fehler", "Parameterfehler", "Position", "Zeit", "Mode", "Geschwindigkeit", "Beschleunigung",
-    "Bremsung", "Strom", "Access_define", "IntNeeded",
+    "Bremsung", "Strom", "Access_define", "IntNeeded", "NumberNeeded",
     // status display of the cyclic thread
     "Iststrom_Lab", "AktualBlock_Lab", "Temperatur_Lab", "keinFehler", "Fehler-1", "Fehler-2",
     "Fehler-4", "Fehler-8", "Fehler-16", "Fehler-32", "Fehler-64", "Fehler-128", "Fehler-256",

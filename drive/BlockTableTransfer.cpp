@@ -1,0 +1,108 @@
+#include "BlockTableTransfer.h"
+
+#include "DriveLink.h"
+#include "ParameterTransaction.h"
+#include "TRefTabThread.h"
+#include "Texts.h"
+#include "UiEvents.h"
+
+#include <chrono>
+
+BlockTableTransfer::BlockTableTransfer(DriveLink& link, BlockCells& cells,
+                                       std::function<TRefTabThread*()> thread, Display display)
+    : link_(link), cells_(cells), thread_(std::move(thread)), display_(std::move(display)) {}
+
+QString BlockTableTransfer::ProgressText(bool write, int column, int row) {
+    return Texts::text(write ? "write" : "read") + QLatin1Char(' ') + Texts::text("Spalte") +
+           QLatin1Char(' ') + QString::number(column) + QLatin1Char(' ') + Texts::text("Zeile") +
+           QLatin1Char(' ') + QString::number(row - 1);
+}
+
+bool BlockTableTransfer::alive() const {
+    const TRefTabThread* thread = thread_();
+    return thread && !thread->terminated();
+}
+
+bool BlockTableTransfer::pauseAfterSelection() {
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kSelectionPauseMs);
+    while (std::chrono::steady_clock::now() < end) {
+        ProcessPendingEvents();
+        if (!alive()) {
+            return false;
+        }
+        SleepMilliseconds(1);
+    }
+    return true;
+}
+
+void BlockTableTransfer::run(std::int32_t mode) {
+    const bool write = mode == TRefTabThread::kWriteTable;
+    display_.progress(BlockCells::kRows - 1, 0);
+    display_.transferButtons(true);
+    bool ended = false;
+    for (int row = BlockCells::kFirstBlockRow; row < BlockCells::kRows && !ended; ++row) {
+        const std::int32_t block = row - 1;
+        for (int column = 0; column < BlockCells::kColumns; ++column) {
+            if (!alive()) {
+                return;
+            }
+            display_.progressText(ProgressText(write, column, row));
+            if (thread_()->stopFlag() != 0) {
+                thread_()->setMode(TRefTabThread::kStopped);
+                break;
+            }
+            std::optional<std::int32_t> value;
+            if (write) {
+                // An empty or non-integer cell ends the whole transfer there.
+                value = CellInteger(cells_.cell(column, row));
+                if (!value) {
+                    ended = true;
+                    break;
+                }
+            }
+            display_.processEvents();
+            if (!alive()) {
+                return;
+            }
+            if (column == 0) {
+                link_.write(kSelectBlockCode, block);
+                if (!pauseAfterSelection()) {
+                    return;
+                }
+            } else if (write) {
+                link_.write(kSelectBlockCode + column, *value);
+            } else {
+                PPO2 answer;
+                {
+                    const CriticalSectionLock lock = link_.hold();
+                    if (link_.read(kBlockTable, column + 1, false).result ==
+                        kTransactionCancelled) {
+                        thread_()->setStopFlag(1);
+                    }
+                    answer = link_.received();
+                }
+                // After a failed read the last received telegram still holds the previous value.
+                const std::int32_t received =
+                    static_cast<std::int32_t>(static_cast<std::uint32_t>(answer.PWE1) << 16 |
+                                              static_cast<std::uint16_t>(answer.PWE2));
+                cells_.setCell(column, row, QString::number(received));
+            }
+        }
+        if (!alive()) {
+            return;
+        }
+        display_.progress(BlockCells::kRows - 1, row);
+        if (thread_()->stopFlag() != 0) {
+            thread_()->setMode(TRefTabThread::kStopped);
+            break;
+        }
+    }
+    TRefTabThread& thread = *thread_();
+    thread.setDoneFlag(1);
+    if (thread.mode() != TRefTabThread::kStopped) {
+        thread.setMode(TRefTabThread::kFinished);
+    }
+    display_.transferButtons(false);
+    thread.setStopFlag(0);
+}

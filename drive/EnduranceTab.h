@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class DialogService;
+class DriveLink;
+class EnduranceTests;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The "Dauertest" tab: the 4M and the general endurance test, and direct read and write of any
+// drive parameter by number, index and value.
+class EnduranceTab : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Context {
+        DriveLink& link;
+        DialogService& dialogs;
+        // True while the set-points reach the drive through the process data only (external
+        // set-point mode with PPO2).
+        std::function<bool()> externalSetPoints;
+        // True with PPO2, which places the block-selection word.
+        std::function<bool()> ppo2;
+    };
+
+    explicit EnduranceTab(Context context, QWidget* parent = nullptr);
+    ~EnduranceTab() override;
+
+    void retranslate();
+
+    void StartFourMDauer_BtnClick();
+    void StopFourMDauer_BtnClick();
+    void StartAllg_BtnClick();
+    void StopAllg_BtnClick();
+    void ReadDirectButtonClick();
+    void WriteDirektBtnClick();
+
+    EnduranceTests& tests() { return *tests_; }
+
+    QGroupBox* Dauertest_GrB;
+    QGroupBox* ForM_GrB;
+    QLabel* Zaehl_Lab;
+    QPushButton* StartFourMDauer_Btn;
+    QPushButton* StopFourMDauer_Btn;
+    QGroupBox* GroupBox4;
+    QLabel* ZielA_Lab;
+    QLineEdit* ZielA_ED;
+    QLabel* ZielB_Lab;
+    QLineEdit* ZielB_ED;
+    QLabel* allgZaehl_Lab;
+    QPushButton* StartAllg_Btn;
+    QPushButton* StopAllg_Btn;
+    QGroupBox* GroupBox7;
+    QLabel* Direct_Parameter_Lab;
+    QLineEdit* Direct_Parameter;
+    QLabel* Direct_IND_Lab;
+    QLineEdit* Direct_IND;
+    QLabel* Direct_PWE_Lab;
+    QLineEdit* Direct_PWE;
+    QPushButton* ReadDirectButton;
+    QPushButton* WriteDirektBtn;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refuseInput();
+
+    Context context_;
+    std::unique_ptr<EnduranceTests> tests_;
+    QWidget* watchedWindow_ = nullptr;
+};

@@ -1,0 +1,419 @@
+#include "BlockTableTab.h"
+#include "ConnectionStrip.h"
+#include "EmbeddedLine.h"
+#include "GuiTestSupport.h"
+#include "LookupText.h"
+#include "PositionTab.h"
+#include "ScriptedDialogService.h"
+#include "TInplace_Frm.h"
+#include "TMain_Frm.h"
+#include "TrelvikProgram.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <QSet>
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+using namespace gui_test;
+
+namespace {
+
+std::int32_t DriveValue(std::uint16_t number, std::uint16_t index = 0) {
+    return vdrive::EmbeddedLine::drive()->parameter(number, index).value_or(-999999);
+}
+
+// Keeps, in order, every block number the drive reported in HZSW (PZD6 of PPO2).
+class BlockRecorder : public ExchangeRecorder {
+public:
+    using ExchangeRecorder::ExchangeRecorder;
+
+    static std::shared_ptr<BlockRecorder> Install() {
+        auto recorder = std::make_shared<BlockRecorder>(vdrive::EmbeddedLine::drive());
+        vline::VirtualLine& line = vdrive::EmbeddedLine::line();
+        const std::uint8_t address = vdrive::EmbeddedLine::config().driveAddress;
+        line.detach(address);
+        line.attach(address, recorder);
+        return recorder;
+    }
+
+    void exchange(std::span<const std::uint8_t> outputs, std::span<std::uint8_t> inputs) override {
+        ExchangeRecorder::exchange(outputs, inputs);
+        if (inputs.size() >= 20) {
+            const int block = inputs[18];
+            std::lock_guard lock(mutex_);
+            if (blocks_.empty() || blocks_.back() != block) {
+                blocks_.push_back(block);
+            }
+        }
+    }
+
+    std::vector<int> blocks() const {
+        std::lock_guard lock(mutex_);
+        return blocks_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<int> blocks_;
+};
+
+const QStringList kNoSplash = {QStringLiteral("block_table_gui_tests"),
+                               QStringLiteral("/NOSPLASH")};
+
+// A table the drive accepts: block b has position b*1000 - 5000 (some negative), time b*10,
+// mode 0x21, speed 100 + b, ramps 2000 and 3000 + b, current 1000 + b.
+QString BlockValue(int block, int column) {
+    const std::int32_t values[] = {block, block * 1000 - 5000, block * 10,  0x21, 100 + block,
+                                   2000,  3000 + block,        1000 + block};
+    return QString::number(values[column]);
+}
+
+} // namespace
+
+// The "Fahrdatensätze" tab against the embedded virtual drive, connected through the main window.
+class BlockTableTabTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        home_ = FreshCase(vline::TimingMode::Fast);
+        StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}, {"SlaveAddress", "3"}});
+        recorder_ = BlockRecorder::Install();
+        dialogs_ = std::make_unique<ScriptedDialogService>();
+        program_ = std::make_unique<TrelvikProgram>(*dialogs_, kNoSplash);
+        QVERIFY(program_->start());
+        main_ = program_->mainWindow();
+        tab_ = main_->TabSheet3;
+        main_->Init_BtnClick();
+        QVERIFY(main_->session().link.facade());
+        main_->PageControl1->setCurrentWidget(tab_);
+        LetMonitoringPassEnd();
+        QTRY_COMPARE(tab_->Label5->text(), LookupText(1, "Finish"));
+    }
+
+    void cleanup() {
+        program_.reset();
+        dialogs_.reset();
+        recorder_.reset();
+    }
+
+    void tabEntryFillsTitlesUnitsAndNumbers() {
+        QCOMPARE(cell(0, 0), QString());
+        QCOMPARE(cell(1, 0), LookupText(1, "Position"));
+        QCOMPARE(cell(7, 0), LookupText(1, "Strom"));
+        QCOMPARE(cell(1, 1), QStringLiteral("[um]"));
+        QCOMPARE(cell(2, 1), QStringLiteral("[0.5 ms]"));
+        QCOMPARE(cell(5, 1), QStringLiteral("[um/s^2]"));
+        QCOMPARE(cell(7, 1), QStringLiteral("[mA]"));
+        QCOMPARE(cell(0, 2), QStringLiteral("1"));
+        QCOMPARE(cell(0, 21), QStringLiteral("20"));
+        QCOMPARE(tab_->Reftab_SG->columnWidth(0), 30);
+        QVERIFY(tab_->readrefTab_Btn->isEnabled());
+        QVERIFY(tab_->writerefTab_Btn->isEnabled());
+        QVERIFY(!tab_->CancelrefTab_Btn->isEnabled());
+    }
+
+    void tableWrittenToTheDriveReadsBackEqual() {
+        fillTable();
+        tab_->writerefTab_Btn->click();
+        QCOMPARE(tab_->cells().cell(1, 21), BlockValue(20, 1));
+        tab_->resetrefTab_Btn->click();
+        QCOMPARE(cell(4, 9), QStringLiteral("0"));
+        tab_->readrefTab_Btn->click();
+        for (int row = 2; row < 22; ++row) {
+            for (int column = 0; column < 8; ++column) {
+                QCOMPARE(cell(column, row), BlockValue(row - 1, column));
+            }
+        }
+        QTRY_COMPARE(tab_->Label5->text(), LookupText(1, "Finish"));
+        QCOMPARE(tab_->ProgressBar1->value(), 21);
+        QVERIFY(tab_->readrefTab_Btn->isEnabled());
+        QVERIFY(main_->PageControl1->tabBar()->isEnabled());
+        QVERIFY(dialogs_->calls.empty());
+    }
+
+    // Blocks 1 to 3 complete, block 4 its selection and first three values, then "Finish".
+    void writeEndsAtAnEmptyCell() {
+        const std::int32_t oldSpeed = blockValue(4, 5);
+        fillTable();
+        tab_->cells().setCell(4, 5, QString());
+        tab_->writerefTab_Btn->click();
+        QTRY_COMPARE(tab_->Label5->text(), LookupText(1, "Finish"));
+        for (int block = 1; block <= 3; ++block) {
+            for (int column = 1; column <= 7; ++column) {
+                QCOMPARE(QString::number(blockValue(block, column + 1)), BlockValue(block, column));
+            }
+        }
+        QCOMPARE(QString::number(blockValue(4, 4)), BlockValue(4, 3));
+        QCOMPARE(blockValue(4, 5), oldSpeed);
+        QCOMPARE(QString::number(blockValue(5, 2)), QStringLiteral("0"));
+    }
+
+    void stopDuringReadLeavesTheRestAndShowsStop() {
+        QTimer::singleShot(300, tab_->Button3, &QPushButton::click);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        tab_->readrefTab_Btn->click();
+        QVERIFY(elapsed.elapsed() < 1500);
+        QTRY_COMPARE(tab_->Label5->text(), LookupText(1, "Stop"));
+        QCOMPARE(cell(1, 21), QString());
+        QVERIFY(!cell(1, 2).isEmpty());
+        QVERIFY(tab_->readrefTab_Btn->isEnabled());
+        QVERIFY(tab_->writerefTab_Btn->isEnabled());
+        QVERIFY(tab_->resetrefTab_Btn->isEnabled());
+        QVERIFY(!tab_->CancelrefTab_Btn->isEnabled());
+        QVERIFY(main_->PageControl1->tabBar()->isEnabled());
+    }
+
+    void readWithoutAnswersStopsOnCancelInTheBox() {
+        QCOMPARE(vdrive::EmbeddedLine::line().dropAnswers(3, 1000000), vline::LineResult::Ok);
+        dialogs_->answers.push_back(DialogAnswer::Cancel);
+        tab_->readrefTab_Btn->click();
+        QTRY_COMPARE(tab_->Label5->text(), LookupText(1, "Stop"));
+        QCOMPARE(dialogs_->calls.size(), std::size_t{1});
+        QCOMPARE(dialogs_->calls[0].caption, QStringLiteral("Parameter#:20"));
+        QCOMPARE(cell(2, 2), QString());
+        QVERIFY(tab_->readrefTab_Btn->isEnabled());
+    }
+
+    void filesRoundTripAndRefuseBadInput() {
+        QTemporaryDir folder;
+        fillTable();
+        // A name without ".ref" gets it.
+        dialogs_->fileAnswers.push_back(folder.filePath(QStringLiteral("blocks")));
+        tab_->SaveRefTab_Btn->click();
+        const QString path = folder.filePath(QStringLiteral("blocks.ref"));
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(dialogs_->calls.back().filter,
+                 QStringLiteral("Trelvik Referenz-Parameter (*.ref)|*.ref|alle Dateien (*.*)|*.*"));
+
+        // A bad cell refuses the save and names the cell; the file stays as it was.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        file.close();
+        tab_->cells().setCell(6, 4, QStringLiteral("12x"));
+        dialogs_->fileAnswers.push_back(path);
+        tab_->SaveRefTab_Btn->click();
+        QCOMPARE(dialogs_->calls.back().kind, ScriptedDialogService::Kind::MessageBox);
+        QCOMPARE(dialogs_->calls.back().text, LookupText(1, "IntNeeded") + QStringLiteral(" (") +
+                                                  LookupText(1, "Zeile") + QStringLiteral(" 3, ") +
+                                                  LookupText(1, "Spalte") + QStringLiteral(" 6)"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), saved);
+        file.close();
+
+        // Open brings the table back; a missing key shows 999999999.
+        QByteArray shortened = saved;
+        shortened.replace("21/7=1020\r\n", "");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(shortened);
+        file.close();
+        tab_->resetrefTab_Btn->click();
+        dialogs_->fileAnswers.push_back(path);
+        tab_->OpenRefTab_Btn->click();
+        QCOMPARE(dialogs_->calls.back().filter,
+                 QStringLiteral("Block Table-Datei (*.ref)|*.ref|Alle Dateien (*.*)|*.*"));
+        QCOMPARE(cell(6, 4), BlockValue(3, 6));
+        QCOMPARE(cell(1, 21), BlockValue(20, 1));
+        QCOMPARE(cell(7, 21), QStringLiteral("999999999"));
+
+        // A name without ".ref" and a file that holds no table: refused, grid unchanged.
+        const QString other = folder.filePath(QStringLiteral("other.kvd"));
+        QVERIFY(QFile::copy(path, other));
+        const QString notATable = folder.filePath(QStringLiteral("empty.ref"));
+        QVERIFY(QFile(notATable).open(QIODevice::WriteOnly));
+        for (const QString& refused : {other, notATable}) {
+            const std::size_t calls = dialogs_->calls.size();
+            dialogs_->fileAnswers.push_back(refused);
+            tab_->cells().setCell(2, 2, QStringLiteral("77"));
+            tab_->OpenRefTab_Btn->click();
+            QCOMPARE(dialogs_->calls.size(), calls + 2);
+            QCOMPARE(dialogs_->calls.back().text, LookupText(1, "ErrParamFile"));
+            QCOMPARE(dialogs_->calls.back().caption, QStringLiteral("Error"));
+            QCOMPARE(cell(2, 2), QStringLiteral("77"));
+        }
+    }
+
+    void modeEditorSetsItsBitsOnly() {
+        tab_->cells().setCell(3, 6, QStringLiteral("49"));
+        tab_->Reftab_SG->setCurrentCell(6, 3);
+        QPushButton* button = tab_->modeButton();
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("..."));
+        const QRect cellRect = tab_->Reftab_SG->visualItemRect(tab_->Reftab_SG->item(6, 3));
+        QCOMPARE(button->geometry().right(), cellRect.right());
+        auto* editor = qobject_cast<TInplace_Frm*>(program_->window(QStringLiteral("Inplace_Frm")));
+        QVERIFY(editor);
+        bool checked = false;
+        QTimer::singleShot(0, editor, [&] {
+            checked = editor->AbsolutePosition_RBtn->isChecked() &&
+                      editor->ZeitGesamt_RBtn->isChecked() && editor->Stoppen_RBtn->isChecked() &&
+                      editor->Mode_Lab->text() == QStringLiteral("Mode: 0x31");
+            editor->RelativePosition_RBtn->click();
+            checked = checked && editor->Mode_Lab->text() == QStringLiteral("Mode: 0x32");
+            editor->OK_Btn->click();
+        });
+        button->click();
+        QVERIFY(checked);
+        QCOMPARE(cell(3, 6), QStringLiteral("50"));
+
+        // Cancel changes nothing; another column removes the button.
+        QTimer::singleShot(0, editor, [&] {
+            editor->Geschwindigkeit_RBtn->click();
+            editor->Abbrechen_Btn->click();
+        });
+        tab_->modeButton()->click();
+        QCOMPARE(cell(3, 6), QStringLiteral("50"));
+        tab_->Reftab_SG->setCurrentCell(6, 4);
+        QVERIFY(!tab_->modeButton());
+    }
+
+    void languageSwitchRetranslatesTitlesAndHint() {
+        tab_->Reftab_SG->setCurrentCell(2, 1);
+        main_->strip->Lan_Btn->click();
+        QTRY_COMPARE(cell(2, 0), LookupText(0, "Zeit"));
+        QCOMPARE(tab_->RefTabHinweis_Mem->toPlainText().split('\n').first(),
+                 QStringLiteral("Attention!"));
+        QCOMPARE(tab_->RefTabHinweis_Mem->toPlainText().split('\n').size(), 6);
+    }
+
+    void hintShowsOnceForTheFirstBlocks() {
+        tab_->Reftab_SG->setCurrentCell(3, 1);
+        tab_->Reftab_SG->setCurrentCell(3, 2);
+        tab_->Reftab_SGClick();
+        QVERIFY(tab_->RefTabHinweis_Mem->isVisible());
+        QCOMPARE(tab_->RefTabHinweis_Mem->toPlainText().split('\n').size(), 6);
+        QCOMPARE(tab_->RefTabHinweis_Mem->toPlainText().split('\n').first(),
+                 QStringLiteral("Achtung!"));
+        tab_->Reftab_SG->setCurrentCell(6, 2);
+        QVERIFY(!tab_->RefTabHinweis_Mem->isVisible());
+    }
+
+    void movingRowFiveToRowTwoRenumbers() {
+        fillTable();
+        tab_->Reftab_SG->verticalHeader()->moveSection(5, 2);
+        QCOMPARE(tab_->Reftab_SG->verticalHeader()->visualIndex(5), 5);
+        QCOMPARE(cell(1, 2), BlockValue(4, 1));
+        QCOMPARE(cell(1, 3), BlockValue(1, 1));
+        for (int row = 2; row < 22; ++row) {
+            QCOMPARE(cell(0, row), QString::number(row - 1));
+        }
+    }
+
+    void nonIntegerCellIsMarked() {
+        tab_->Reftab_SG->item(4, 2)->setText(QStringLiteral("1,5"));
+        QVERIFY(tab_->Reftab_SG->item(4, 2)->background().style() != Qt::NoBrush);
+        tab_->Reftab_SG->item(4, 2)->setText(QStringLiteral("15"));
+        QCOMPARE(tab_->Reftab_SG->item(4, 2)->background().style(), Qt::NoBrush);
+    }
+
+    // Blocks 5 to 7 written here, started from the Position tab's block selection: the drive
+    // runs them in order, the monitor shows the active block in HZSW, and the drive halts at
+    // block 7's target.
+    void blockProgramRunsOnTheDrive() {
+        tab_->readrefTab_Btn->click();
+        const struct {
+            int row;
+            int position;
+            int mode;
+        } program[] = {{6, 2000, 0x01}, {7, 4000, 0x01}, {8, 1000, 0x21}};
+        for (const auto& block : program) {
+            tab_->cells().setCell(1, block.row, QString::number(block.position));
+            // Each block dwells 400 ms at its target.
+            tab_->cells().setCell(2, block.row, QStringLiteral("800"));
+            tab_->cells().setCell(3, block.row, QString::number(block.mode));
+            for (int column = 4; column < 8; ++column) {
+                tab_->cells().setCell(column, block.row, cell(column, 5));
+            }
+        }
+        tab_->writerefTab_Btn->click();
+        QTRY_COMPARE(tab_->Label5->text(), LookupText(1, "Finish"));
+
+        PositionTab& position = *main_->TabSheet1;
+        main_->PageControl1->setCurrentWidget(&position);
+        QSet<QString> shownBlocks;
+        QTimer monitor;
+        connect(&monitor, &QTimer::timeout, this,
+                [&] { shownBlocks.insert(position.HZSW_Lab->text().left(9)); });
+        monitor.start(5);
+        Choose(position.BlockAus_CB, 5);
+        Choose(position.STW_CB, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(DriveValue(40), 1000, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownBlocks.contains(QStringLiteral("HZSW 0x07")), 10000);
+        QTest::qWait(1000);
+        monitor.stop();
+        QCOMPARE(DriveValue(40), 1000);
+        std::vector<int> blocks = recorder_->blocks();
+        blocks.erase(blocks.begin(), std::find(blocks.begin(), blocks.end(), 5));
+        QCOMPARE(blocks, (std::vector<int>{5, 6, 7}));
+        QVERIFY(position.HZSW_Lab->text().startsWith(QStringLiteral("HZSW 0x07")));
+    }
+
+    void closeDuringAWriteEndsWithinASecond() {
+        fillTable();
+        qint64 closing = -1;
+        QTimer::singleShot(400, main_, [&] {
+            QElapsedTimer elapsed;
+            elapsed.start();
+            main_->close();
+            closing = elapsed.elapsed();
+        });
+        tab_->writerefTab_Btn->click();
+        QVERIFY(closing >= 0);
+        QVERIFY2(closing < 1000, qPrintable(QString::number(closing)));
+        QVERIFY(!main_->session().blockTableThread);
+    }
+
+private:
+    QString cell(int column, int row) const { return tab_->Reftab_SG->item(row, column)->text(); }
+
+    void fillTable() {
+        for (int row = 2; row < 22; ++row) {
+            for (int column = 1; column < 8; ++column) {
+                tab_->cells().setCell(column, row, BlockValue(row - 1, column));
+            }
+        }
+    }
+
+    // A value of a block as the drive holds it, asked for over the bus.
+    std::int32_t blockValue(int block, int element) {
+        DriveLink& link = main_->session().link;
+        const CriticalSectionLock lock = link.hold();
+        link.write(2001, block);
+        return link.read(20, element, true).value;
+    }
+
+    std::unique_ptr<TestHome> home_;
+    std::shared_ptr<BlockRecorder> recorder_;
+    std::unique_ptr<ScriptedDialogService> dialogs_;
+    std::unique_ptr<TrelvikProgram> program_;
+    TMain_Frm* main_ = nullptr;
+    BlockTableTab* tab_ = nullptr;
+};
+int main(int argc, char** argv) {
+    // The embedded drive answers at once.
+    qputenv("TRELVIK_VLINE_TIMING", "fast");
+    QApplication application(argc, argv);
+    BlockTableTabTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "BlockTableTabTest.moc"

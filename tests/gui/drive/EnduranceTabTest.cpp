@@ -1,0 +1,244 @@
+#include "EnduranceTab.h"
+#include "EmbeddedLine.h"
+#include "EnduranceTests.h"
+#include "GuiTestSupport.h"
+#include "LookupText.h"
+#include "ScriptedDialogService.h"
+#include "TMain_Frm.h"
+#include "TVersionInformation.h"
+#include "TrelvikProgram.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+using namespace gui_test;
+
+namespace {
+
+const QStringList kNoSplash = {QStringLiteral("endurance_gui_tests"), QStringLiteral("/NOSPLASH")};
+
+std::int32_t DriveValue(std::uint16_t number, std::uint16_t index = 0) {
+    return vdrive::EmbeddedLine::drive()->parameter(number, index).value_or(-999999);
+}
+
+// Sits in front of the drive and, while set, answers read requests of one parameter with the
+// given response identifier and PWE words instead of the drive's own answer.
+class AnswerRewriter : public ExchangeRecorder {
+public:
+    using ExchangeRecorder::ExchangeRecorder;
+
+    static std::shared_ptr<AnswerRewriter> Install() {
+        auto rewriter = std::make_shared<AnswerRewriter>(vdrive::EmbeddedLine::drive());
+        vline::VirtualLine& line = vdrive::EmbeddedLine::line();
+        const std::uint8_t address = vdrive::EmbeddedLine::config().driveAddress;
+        line.detach(address);
+        line.attach(address, rewriter);
+        return rewriter;
+    }
+
+    void answer(int parameter, int identifier, std::uint16_t high, std::uint16_t low) {
+        parameter_ = parameter;
+        identifier_ = identifier;
+        high_ = high;
+        low_ = low;
+    }
+
+    void exchange(std::span<const std::uint8_t> outputs, std::span<std::uint8_t> inputs) override {
+        ExchangeRecorder::exchange(outputs, inputs);
+        const int requested = (outputs[0] << 8 | outputs[1]) & 0x07FF;
+        const int identifier = outputs[0] >> 4;
+        if (parameter_ != 0 && requested == parameter_ && identifier != 0 && inputs.size() >= 8) {
+            const int pke = identifier_.load() << 12 | parameter_;
+            const std::uint8_t words[] = {static_cast<std::uint8_t>(pke >> 8),
+                                          static_cast<std::uint8_t>(pke),
+                                          inputs[2],
+                                          inputs[3],
+                                          static_cast<std::uint8_t>(high_ >> 8),
+                                          static_cast<std::uint8_t>(high_),
+                                          static_cast<std::uint8_t>(low_ >> 8),
+                                          static_cast<std::uint8_t>(low_)};
+            std::copy(std::begin(words), std::end(words), inputs.begin());
+        }
+    }
+
+private:
+    std::atomic<int> parameter_ = 0;
+    std::atomic<int> identifier_ = 0;
+    std::atomic<std::uint16_t> high_ = 0;
+    std::atomic<std::uint16_t> low_ = 0;
+};
+
+QString NormalCaption() {
+    const TVersionInformation version(QCoreApplication::applicationFilePath());
+    return version.text(TVersionInformation::ProductName) + QLatin1Char(' ') +
+           version.text(TVersionInformation::FileVersion);
+}
+
+} // namespace
+
+// The "Dauertest" tab against the embedded virtual drive, connected through the main window.
+class EnduranceTabTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        home_ = FreshCase(vline::TimingMode::Fast);
+        StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}, {"SlaveAddress", "3"}});
+        rewriter_ = AnswerRewriter::Install();
+        dialogs_ = std::make_unique<ScriptedDialogService>();
+        program_ = std::make_unique<TrelvikProgram>(*dialogs_, kNoSplash);
+        QVERIFY(program_->start());
+        main_ = program_->mainWindow();
+        tab_ = main_->TabSheet4;
+        main_->Init_BtnClick();
+        QVERIFY(main_->session().link.facade());
+        main_->PageControl1->setCurrentWidget(tab_);
+        LetMonitoringPassEnd();
+        dialogs_->calls.clear();
+    }
+
+    void cleanup() {
+        program_.reset();
+        dialogs_.reset();
+        rewriter_.reset();
+    }
+
+    void directReadShowsTheAnswerByItsIdentifier() {
+        const struct {
+            int identifier;
+            std::uint16_t high;
+            std::uint16_t low;
+            const char* shown;
+        } cases[] = {
+            {1, 0, 0xFFFF, "-1"},
+            {4, 0x1234, 0x8000, "-32768"},
+            {2, 0, 0xFFFF, "65535"},
+            {2, 0xFFFF, 0xFFFE, "-2"},
+        };
+        tab_->Direct_Parameter->setText(QStringLiteral("918"));
+        for (const auto& c : cases) {
+            rewriter_->answer(918, c.identifier, c.high, c.low);
+            tab_->Direct_IND->clear();
+            tab_->ReadDirectButton->click();
+            QCOMPARE(tab_->Direct_IND->text(), QStringLiteral("0"));
+            QCOMPARE(tab_->Direct_PWE->text(), QString::fromLatin1(c.shown));
+        }
+        QVERIFY(dialogs_->calls.empty());
+    }
+
+    void directWriteTruncatesARealAndRefusesNonNumbers() {
+        tab_->Direct_Parameter->setText(QStringLiteral("39"));
+        tab_->Direct_PWE->setText(QStringLiteral("70000.9"));
+        rewriter_->clear();
+        tab_->WriteDirektBtn->click();
+        // 70000 travels as PWE1 1 and PWE2 4464.
+        QCOMPARE(DriveValue(39), 70000);
+        QVERIFY(!rewriter_->requestsFor(39).empty());
+        tab_->Direct_PWE->setText(QStringLiteral("-2.7"));
+        tab_->WriteDirektBtn->click();
+        QCOMPARE(DriveValue(39), -2);
+        QVERIFY(dialogs_->calls.empty());
+
+        for (const char* refused : {"", "  ", "abc", "1e12"}) {
+            rewriter_->clear();
+            tab_->Direct_PWE->setText(QString::fromLatin1(refused));
+            tab_->WriteDirektBtn->click();
+            QCOMPARE(dialogs_->calls.back().text, LookupText(1, "NumberNeeded"));
+            QCOMPARE(dialogs_->calls.back().caption, QStringLiteral("Error"));
+            QVERIFY(rewriter_->requestsFor(39).empty());
+        }
+        QCOMPARE(DriveValue(39), -2);
+    }
+
+    // The 4M test's first cycle shows count 2; the caption carries the note once; a second start
+    // is refused; Stop ends it and the caption returns.
+    void fourMTestCountsFromTwoAndStops() {
+        QString firstCount;
+        QString caption;
+        bool secondStartRefused = false;
+        // The first count the label shows, whatever the machine's load makes of the timing.
+        const QString designText = tab_->Zaehl_Lab->text();
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, tab_, [&] {
+            if (firstCount.isEmpty() && tab_->Zaehl_Lab->text() != designText) {
+                firstCount = tab_->Zaehl_Lab->text();
+                secondStartRefused = !tab_->tests().runFourM();
+            }
+        });
+        watch.start(1);
+        QTimer::singleShot(1500, tab_, [&] {
+            caption = main_->windowTitle();
+            tab_->StopFourMDauer_Btn->click();
+        });
+        tab_->StartFourMDauer_Btn->click();
+        QCOMPARE(firstCount, LookupText(1, "Zaehler") + QStringLiteral(" 2"));
+        QVERIFY(secondStartRefused);
+        QCOMPARE(caption, NormalCaption() + QString::fromUtf8(" 4M Dauertest läuft..."));
+        QCOMPARE(main_->windowTitle(), NormalCaption());
+        QVERIFY(!tab_->tests().fourMRunning());
+    }
+
+    void generalTestCountsHitsOnTargetBUntilStopped() {
+        tab_->ZielA_ED->setText(QStringLiteral("3000"));
+        tab_->ZielB_ED->setText(QStringLiteral("0"));
+        QString caption;
+        QTimer poll;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        connect(&poll, &QTimer::timeout, tab_, [&] {
+            if (tab_->tests().hits() >= 2 || elapsed.elapsed() > 60000) {
+                caption = main_->windowTitle();
+                poll.stop();
+                tab_->StopAllg_Btn->click();
+            }
+        });
+        poll.start(50);
+        tab_->StartAllg_Btn->click();
+        QCOMPARE(tab_->tests().hits(), 2);
+        QCOMPARE(tab_->allgZaehl_Lab->text(), LookupText(1, "Zaehler") + QStringLiteral(" 2"));
+        QCOMPARE(caption, NormalCaption() + QLatin1Char(' ') + LookupText(1, "Dauertest"));
+        QCOMPARE(main_->windowTitle(), NormalCaption());
+        QVERIFY(tab_->StartAllg_Btn->isEnabled());
+        QVERIFY(!tab_->StopAllg_Btn->isEnabled());
+        QCOMPARE(main_->session().link.controlWord() & 0x0010, 0);
+    }
+
+    void generalTestRefusesTargetsThatAreNoIntegers() {
+        const std::int32_t target = DriveValue(39);
+        rewriter_->clear();
+        tab_->ZielA_ED->setText(QStringLiteral("1.5"));
+        tab_->ZielB_ED->setText(QStringLiteral("0"));
+        tab_->StartAllg_Btn->click();
+        QCOMPARE(dialogs_->calls.size(), std::size_t{1});
+        QCOMPARE(dialogs_->calls[0].text, LookupText(1, "IntNeeded"));
+        QVERIFY(rewriter_->requestsFor(39).empty());
+        QCOMPARE(DriveValue(39), target);
+        QVERIFY(!tab_->tests().generalRunning());
+    }
+
+private:
+    std::unique_ptr<TestHome> home_;
+    std::shared_ptr<AnswerRewriter> rewriter_;
+    std::unique_ptr<ScriptedDialogService> dialogs_;
+    std::unique_ptr<TrelvikProgram> program_;
+    TMain_Frm* main_ = nullptr;
+    EnduranceTab* tab_ = nullptr;
+};
+
+int main(int argc, char** argv) {
+    // The embedded drive answers at once.
+    qputenv("TRELVIK_VLINE_TIMING", "fast");
+    QApplication application(argc, argv);
+    EnduranceTabTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "EnduranceTabTest.moc"
