@@ -22,6 +22,7 @@ public:
     CriticalSectionLock hold() override { return CriticalSectionLock(nullptr); }
     ParameterResult read(int, int, bool) override { return {kNotConnected, 0}; }
     int write(int, std::int32_t) override { return kNotConnected; }
+    int writeElement(int, int, std::int32_t) override { return kNotConnected; }
     int exchangeProcessData() override { return kNotConnected; }
     void readInput() override {}
     PPO2 outgoing() override { return {}; }
