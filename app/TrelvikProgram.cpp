@@ -1,18 +1,29 @@
 #include "TrelvikProgram.h"
 
+#include "ConnectionStrip.h"
+#include "CyclicValuesDisplay.h"
 #include "DialogService.h"
 #include "EnterAsTabFilter.h"
+#include "MainMenu.h"
+#include "PositionTab.h"
 #include "ProgramName.h"
 #include "TEinst_Frm.h"
 #include "TInfo_Frm.h"
 #include "TMain_Frm.h"
+#include "TMask_Frm.h"
 #include "TMyDocument.h"
+#include "TNetScan_Frm.h"
+#include "TPZDManu_Frm.h"
+#include "TRadioGroup.h"
 #include "TRegler_Frm.h"
 #include "TSplash_Frm.h"
+#include "TTrace_Frm.h"
 #include "UiEvents.h"
 #include "WindowShell.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QPushButton>
 
 #include <exception>
 
@@ -24,6 +35,10 @@ TrelvikProgram::~TrelvikProgram() {
     // The windows go in reverse order of creation, the main window last of them; the document
     // after all of them.
     splash_.reset();
+    if (mainWindow_) {
+        // The trace window goes before the main window, which may still drain its queues.
+        mainWindow_->setTraceSink(nullptr);
+    }
     while (!windows_.empty()) {
         windows_.pop_back();
     }
@@ -101,12 +116,26 @@ void TrelvikProgram::createWindows() {
     auto about = std::make_unique<TInfo_Frm>(executable, mainWindow_);
     aboutWindow_ = about.get();
     keep(std::move(about));
-    keep(std::make_unique<WindowShell>("TNetScan_Frm", "Net scan"));
-    auto trace = std::make_unique<WindowShell>("TTrace_Frm", "Trace");
+    const auto telegramType = [this] {
+        return mainWindow_->telegramSelection() == 0 ? TelegramType::PPO1 : TelegramType::PPO2;
+    };
+    auto netScan = std::make_unique<TNetScan_Frm>(
+        dialogs_, [this] { return mainWindow_->strip->Interface_RGB->itemIndex(); });
+    QObject::connect(mainWindow_->menu->Bussuche1, &QAction::triggered, netScan.get(),
+                     &QDialog::exec);
+    keep(std::move(netScan));
+    auto mask = std::make_unique<TMask_Frm>(telegramType);
+    auto trace =
+        std::make_unique<TTrace_Frm>(dialogs_, *mask, telegramType, TTrace_Frm::StoredCapacity());
     QWidget* traceWindow = trace.get();
+    mainWindow_->setTraceSink(trace.get());
     keep(std::move(trace));
-    keep(std::make_unique<WindowShell>("TMask_Frm", "Maske"));
-    keep(std::make_unique<WindowShell>("TPZDManu_Frm", "PZD Manuell"));
+    keep(std::move(mask));
+    auto pzd = std::make_unique<TPZDManu_Frm>(mainWindow_->driveLink(), telegramType);
+    mainWindow_->cyclicDisplay().setProcessDataLabels(pzd->HZSW_Lab, pzd->ZSW_Lab);
+    QObject::connect(mainWindow_->TabSheet1->ShowPZD_Btn, &QPushButton::clicked, pzd.get(),
+                     &QWidget::show);
+    keep(std::move(pzd));
     keep(std::make_unique<WindowShell>("TShowSim_Frm", "Simulation"));
     keep(std::make_unique<WindowShell>("TInplace_Frm", "Inplace"));
     keep(std::make_unique<WindowShell>("TExtAusg_Frm", "Externe Ausgänge"));
