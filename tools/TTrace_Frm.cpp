@@ -60,7 +60,8 @@ TTrace_Frm::TTrace_Frm(DialogService& dialogs, TMask_Frm& mask,
     const int digit = Trace_Mem->fontMetrics().horizontalAdvance(QLatin1Char('0'));
     Trace_Mem->setColumnWidth(TraceModel::TimeColumn, 12 * digit);
     Trace_Mem->setColumnWidth(TraceModel::LineColumn,
-                              static_cast<int>(trace_format::kMaxLineLength + 2) * digit);
+                              static_cast<int>(trace_format::kMaxLineLength + 4) * digit);
+    Trace_Mem->setTextElideMode(Qt::ElideNone);
     Trace_Mem->horizontalHeader()->setStretchLastSection(true);
     Trace_Mem->setColumnHidden(TraceModel::TimeColumn, true);
     auto* copy = new QAction(Trace_Mem);
@@ -82,6 +83,7 @@ TTrace_Frm::TTrace_Frm(DialogService& dialogs, TMask_Frm& mask,
     Time_CB = NamedControl<QCheckBox>(Panel1, "Time_CB");
     Search_ED = NamedControl<QLineEdit>(Panel1, "Search_ED");
     Search_ED->setClearButtonEnabled(true);
+    Search_ED->setMinimumWidth(120);
     Dropped_Lab = NamedControl<QLabel>(Panel1, "Dropped_Lab");
     CleanUp_Btn = NamedControl<QPushButton>(Panel1, "CleanUp_Btn");
     Mask_Btn = NamedControl<QPushButton>(Panel1, "Mask_Btn");
@@ -108,7 +110,7 @@ TTrace_Frm::TTrace_Frm(DialogService& dialogs, TMask_Frm& mask,
     connect(Close_Btn, &QPushButton::clicked, this, &TTrace_Frm::Close_BtnClick);
     refreshTimer_.setInterval(kRefreshMilliseconds);
     connect(&refreshTimer_, &QTimer::timeout, this, &TTrace_Frm::refresh);
-    resize(640, 420);
+    resize(860, 420);
     retranslate();
 }
 

@@ -3,7 +3,11 @@
 #include <algorithm>
 
 TraceRing::TraceRing(std::size_t capacity, std::size_t reserve)
-    : capacity_(std::max<std::size_t>(capacity, 1)), slots_(capacity_ + reserve) {}
+    : capacity_(std::max<std::size_t>(capacity, 1)), slots_(capacity_ + reserve) {
+    // Address space only: the pages become memory as the records fill them, and the ring never
+    // copies itself while it grows.
+    records_.reserve(slots_);
+}
 
 bool TraceRing::append(const TraceRecord& record) {
     const bool pushesOut = full();
