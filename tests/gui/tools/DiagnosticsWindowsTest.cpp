@@ -11,12 +11,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -51,6 +55,11 @@ QStringList Lines(TTrace_Frm& trace) {
         lines << trace.model().lineText(row);
     }
     return lines;
+}
+
+QString ReadFile(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
 }
 
 const QString kPPO2Header = QStringLiteral("Dr PKE  IND  PWE2 PWE1 PZD1 PZD2 PZD3 PZD4 PZD5 PZD6");
@@ -102,6 +111,51 @@ private slots:
         trace->TraceSent(Telegram(0x1029, 0x047F), 1);
         trace->show();
         QCOMPARE(Lines(*trace).size(), TraceModel::kHeaderRows);
+    }
+
+    void theViewFiltersCopiesExportsAndCountsWhatTheRingDropped() {
+        StoreSettings({{"TraceCapacity", 4}});
+        start();
+        TTrace_Frm* trace = Find<TTrace_Frm>(program(), "Trace_Frm");
+        trace->show();
+        for (int n = 0; n < 3; ++n) {
+            trace->TraceSent(Telegram(static_cast<std::int16_t>(0x1027 + n), 0x047F), 1);
+            trace->TraceReceived(Telegram(static_cast<std::int16_t>(0x2027 + n), 0x0337), 1);
+        }
+        trace->refresh();
+        QCOMPARE(trace->Dropped_Lab->text(), QStringLiteral("2 verworfen"));
+        trace->Rx_CB->setChecked(false);
+        QCOMPARE(Lines(*trace).mid(TraceModel::kHeaderRows),
+                 (QStringList{"Tx 1028 0000 0000 0000 047F 0000 0000 0000 0000 0102",
+                              "Tx 1029 0000 0000 0000 047F 0000 0000 0000 0000 0102"}));
+        trace->Rx_CB->setChecked(true);
+        trace->Search_ED->setText(QStringLiteral("rx 2029"));
+        QCOMPARE(Lines(*trace).mid(TraceModel::kHeaderRows),
+                 QStringList{"Rx 2029 0000 0000 0000 0337 0000 0000 0000 0000 0102"});
+        trace->Search_ED->clear();
+        QCOMPARE(Lines(*trace).size(), TraceModel::kHeaderRows + 4);
+
+        trace->Trace_Mem->selectRow(0);
+        trace->Trace_Mem->selectionModel()->select(
+            trace->model().index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        trace->copySelection();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 kPPO2Header + "\nRx 2028 0000 0000 0000 0337 0000 0000 0000 0000 0102\n");
+
+        QTemporaryDir folder;
+        const QString text = folder.filePath(QStringLiteral("trace.txt"));
+        const QString csv = folder.filePath(QStringLiteral("trace.csv"));
+        dialogs_->fileAnswers = {text, csv};
+        trace->Rx_CB->setChecked(false); // the export holds the whole trace all the same
+        trace->Export_Btn->click();
+        trace->Export_Btn->click();
+        QCOMPARE(ReadFile(text).split('\n').size(), 2 + 4 + 1);
+        QVERIFY(ReadFile(text).startsWith(kPPO2Header + "\n\nTx 1028"));
+        const QStringList rows = ReadFile(csv).split('\n');
+        QCOMPARE(rows.size(), 1 + 4 + 1);
+        QVERIFY2(rows[2].contains(
+                     QStringLiteral(",Rx,2028,0000,0000,0000,0337,0000,0000,0000,0000,0102,")),
+                 qPrintable(rows[2]));
     }
 
     void pausingTwiceRestoresTheCaption() {
