@@ -373,6 +373,13 @@ private slots:
         QCOMPARE(scan->StatusBar1->currentMessage(), english
                                                          ? QStringLiteral("closing NetScan...")
                                                          : QStringLiteral("NetScan beenden..."));
+        // Closing disabled the controls for the while; the next show finds them usable.
+        scan->show();
+        QVERIFY(scan->Close_Btn->isEnabled());
+        QVERIFY(scan->Seek_Btn->isEnabled());
+        QVERIFY(scan->Grid->isEnabled());
+        QCOMPARE(scan->Grid->rowCount(), 2);
+        scan->Close_Btn->click();
         // The interface is free again: the main window connects.
         program().mainWindow()->Init_BtnClick();
         QVERIFY(program().mainWindow()->session().cyclicThread);
