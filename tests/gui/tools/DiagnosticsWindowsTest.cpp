@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -156,6 +157,30 @@ private slots:
         QVERIFY2(rows[2].contains(
                      QStringLiteral(",Rx,2028,0000,0000,0000,0337,0000,0000,0000,0000,0102,")),
                  qPrintable(rows[2]));
+    }
+
+    void theViewFollowsTheEndUnlessTheUserScrolledUp() {
+        start();
+        TTrace_Frm* trace = Find<TTrace_Frm>(program(), "Trace_Frm");
+        trace->show();
+        QScrollBar* bar = trace->Trace_Mem->verticalScrollBar();
+        const auto feed = [trace] {
+            for (int n = 0; n < 100; ++n) {
+                trace->TraceSent(Telegram(0x1027, 0x047F), 1);
+            }
+            trace->refresh();
+        };
+        feed();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        feed();
+        QCOMPARE(bar->value(), bar->maximum());
+        bar->setValue(10);
+        feed();
+        QCOMPARE(bar->value(), 10);
+        bar->setValue(bar->maximum());
+        feed();
+        QCOMPARE(bar->value(), bar->maximum());
     }
 
     void pausingTwiceRestoresTheCaption() {
