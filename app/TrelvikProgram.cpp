@@ -5,9 +5,11 @@
 #include "DialogService.h"
 #include "EnterAsTabFilter.h"
 #include "MainMenu.h"
+#include "ParameterTab.h"
 #include "PositionTab.h"
 #include "ProgramName.h"
 #include "TEinst_Frm.h"
+#include "THelp_Frm.h"
 #include "TInfo_Frm.h"
 #include "TMain_Frm.h"
 #include "TMask_Frm.h"
@@ -18,14 +20,144 @@
 #include "TRegler_Frm.h"
 #include "TSplash_Frm.h"
 #include "TTrace_Frm.h"
+#include "Texts.h"
 #include "UiEvents.h"
+#include "WindowPlacement.h"
 #include "WindowShell.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QPushButton>
 
 #include <exception>
+
+namespace {
+
+// What opens a window: an item of the main menu or a button of the Parameter or the Position tab
+// (or nothing).
+struct Opener {
+    QAction* MainMenu::*menuItem = nullptr;
+    QPushButton* ParameterTab::*button = nullptr;
+    QPushButton* PositionTab::*positionButton = nullptr;
+};
+
+constexpr Opener Menu(QAction* MainMenu::*item) {
+    return {item, nullptr};
+}
+
+constexpr Opener Button(QPushButton* ParameterTab::*button) {
+    return {nullptr, button};
+}
+
+constexpr Opener Button(QPushButton* PositionTab::*button) {
+    return {nullptr, nullptr, button};
+}
+
+constexpr Opener kNoOpener{};
+
+// How the window shows when it is opened.
+enum class Opens { Modeless, Modal };
+
+// Kept: the window's position and size come from the registry key of its object name at every
+// show and go back there at every close. None: the program keeps none for it, or the window reads
+// its own once (the controller window).
+enum class Placement { None, Kept };
+
+using MakeWindow = std::unique_ptr<QWidget> (*)(WindowServices& services);
+
+std::unique_ptr<QWidget> MakeSettings(WindowServices& s) {
+    return std::make_unique<TEinst_Frm>(s.dialogs, s.endProgram, s.mainWindow);
+}
+
+std::unique_ptr<QWidget> MakeController(WindowServices& s) {
+    return std::make_unique<TRegler_Frm>(s.document, s.dialogs);
+}
+
+std::unique_ptr<QWidget> MakeAbout(WindowServices& s) {
+    return std::make_unique<TInfo_Frm>(s.executable, s.mainWindow);
+}
+
+std::unique_ptr<QWidget> MakeNetScan(WindowServices& s) {
+    return std::make_unique<TNetScan_Frm>(s.dialogs, s.interfaceIndex);
+}
+
+// The trace window goes in as the connection's trace sink; the program takes it out again before
+// the window goes.
+std::unique_ptr<QWidget> MakeTrace(WindowServices& s) {
+    s.traceMask = std::make_unique<TMask_Frm>(s.telegramType);
+    auto trace = std::make_unique<TTrace_Frm>(s.dialogs, *s.traceMask, s.telegramType,
+                                              TTrace_Frm::StoredCapacity());
+    s.setTraceSink(trace.get());
+    return trace;
+}
+
+std::unique_ptr<QWidget> MakeMask(WindowServices& s) {
+    return std::move(s.traceMask);
+}
+
+std::unique_ptr<QWidget> MakeProcessData(WindowServices& s) {
+    auto window = std::make_unique<TPZDManu_Frm>(s.driveLink, s.telegramType);
+    s.showStatusWordsIn(window->HZSW_Lab, window->ZSW_Lab);
+    return window;
+}
+
+// One secondary window: object name, caption of a window still to be built, opener, how it shows,
+// its placement, and how it is built (none: an empty window with the caption).
+struct WindowEntry {
+    const char* objectName;
+    const char* caption;
+    Opener opener;
+    Opens opens;
+    Placement placement;
+    MakeWindow make = nullptr;
+};
+
+// The secondary windows in their order of creation, after the main window.
+const WindowEntry kWindows[] = {
+    {"Einst_Frm", "", Menu(&MainMenu::Optionen1), Opens::Modal, Placement::None, MakeSettings},
+    {"Parameterliste_Frm", "Parameterliste", kNoOpener, Opens::Modeless, Placement::Kept},
+    {"Regler_Frm", "", Button(&ParameterTab::Regler_Btn), Opens::Modeless, Placement::None,
+     MakeController},
+    {"Info_Frm", "", Menu(&MainMenu::Info1), Opens::Modal, Placement::None, MakeAbout},
+    {"NetScan_Frm", "", Menu(&MainMenu::Bussuche1), Opens::Modal, Placement::None, MakeNetScan},
+    {"Trace_Frm", "", Menu(&MainMenu::Trace1), Opens::Modeless, Placement::Kept, MakeTrace},
+    {"Mask_Frm", "", kNoOpener, Opens::Modeless, Placement::None, MakeMask},
+    {"PZDManu_Frm", "", Button(&PositionTab::ShowPZD_Btn), Opens::Modeless, Placement::Kept,
+     MakeProcessData},
+    {"ShowSim_Frm", "Simulation", kNoOpener, Opens::Modeless, Placement::Kept},
+    {"Inplace_Frm", "Inplace", kNoOpener, Opens::Modeless, Placement::None},
+    {"ExtAusg_Frm", "Externe Ausgänge", kNoOpener, Opens::Modeless, Placement::None},
+    {"ExtEing_Frm", "Externe Eingänge", kNoOpener, Opens::Modeless, Placement::None},
+};
+
+// Reads a window's placement at every show and writes it at every close.
+class PlacementKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show) {
+            RestoreWindowPlacement(*window);
+        } else if (event->type() == QEvent::Close) {
+            SaveWindowPlacement(*window);
+        }
+        return false;
+    }
+};
+
+void Open(QWidget& window, Opens opens) {
+    if (opens == Opens::Modal) {
+        static_cast<QDialog&>(window).exec();
+        return;
+    }
+    window.show();
+    window.raise();
+}
+
+} // namespace
 
 TrelvikProgram::TrelvikProgram(DialogService& dialogs, QStringList arguments)
     : document_(std::make_unique<TMyDocument>()), dialogs_(dialogs),
@@ -36,8 +168,8 @@ TrelvikProgram::~TrelvikProgram() {
     // after all of them.
     splash_.reset();
     if (mainWindow_) {
-        // The trace window goes before the main window, which may still drain its queues.
-        mainWindow_->setTraceSink(nullptr);
+        // The main window, gone last, may still drain its trace queues.
+        mainWindow_->connection().setTraceSink(nullptr);
     }
     while (!windows_.empty()) {
         windows_.pop_back();
@@ -83,11 +215,9 @@ int TrelvikProgram::run() {
 void TrelvikProgram::createWindows() {
     enterFilter_ = std::make_unique<EnterAsTabFilter>();
     QCoreApplication::instance()->installEventFilter(enterFilter_.get());
-    auto keep = [this](std::unique_ptr<QWidget> window) {
-        windowOrder_.push_back(window.get());
-        windows_.push_back(std::move(window));
-    };
-    auto main = std::make_unique<TMain_Frm>(*document_, dialogs_, texts_, splash_ ? this : nullptr);
+    MainWindowCompanions& companions = *this;
+    auto main = std::make_unique<TMain_Frm>(*document_, dialogs_, texts_, splash_ ? this : nullptr,
+                                            companions);
     mainWindow_ = main.get();
     // The program ends with its main window, even while other windows of it are still open.
     QObject::connect(mainWindow_, &TMain_Frm::closed, [this] {
@@ -95,52 +225,90 @@ void TrelvikProgram::createWindows() {
             QCoreApplication::exit(0);
         }
     });
-    keep(std::move(main));
-    auto settings = std::make_unique<TEinst_Frm>(
+    windowOrder_.push_back(mainWindow_);
+    windows_.push_back(std::move(main));
+    helpWindow_ = new THelp_Frm(dialogs_, THelp_Frm::DefaultHelpFolder(), mainWindow_);
+    QObject::connect(mainWindow_->menu->TrelvikHilfe1, &QAction::triggered, helpWindow_,
+                     [help = helpWindow_] { help->ShowHelp(Texts::language()); });
+
+    WindowServices services{
+        *document_,
         dialogs_,
+        mainWindow_->session().link,
+        mainWindow_,
+        arguments_.isEmpty() ? QCoreApplication::applicationFilePath() : arguments_.first(),
         [this] {
             // Before the message loop runs, the start-up sees the request itself.
             if (messageLoopRunning_) {
                 QCoreApplication::exit(0);
             }
         },
-        mainWindow_);
-    settingsWindow_ = settings.get();
-    keep(std::move(settings));
-    keep(std::make_unique<WindowShell>("TParameterliste_Frm", "Parameterliste"));
-    auto controller = std::make_unique<TRegler_Frm>(*document_, dialogs_);
-    QWidget* controllerWindow = controller.get();
-    keep(std::move(controller));
-    const QString executable =
-        arguments_.isEmpty() ? QCoreApplication::applicationFilePath() : arguments_.first();
-    auto about = std::make_unique<TInfo_Frm>(executable, mainWindow_);
-    aboutWindow_ = about.get();
-    keep(std::move(about));
-    const auto telegramType = [this] {
-        return mainWindow_->telegramSelection() == 0 ? TelegramType::PPO1 : TelegramType::PPO2;
-    };
-    auto netScan = std::make_unique<TNetScan_Frm>(
-        dialogs_, [this] { return mainWindow_->strip->Interface_RGB->itemIndex(); });
-    QObject::connect(mainWindow_->menu->Bussuche1, &QAction::triggered, netScan.get(),
-                     &QDialog::exec);
-    keep(std::move(netScan));
-    auto mask = std::make_unique<TMask_Frm>(telegramType);
-    auto trace =
-        std::make_unique<TTrace_Frm>(dialogs_, *mask, telegramType, TTrace_Frm::StoredCapacity());
-    QWidget* traceWindow = trace.get();
-    mainWindow_->setTraceSink(trace.get());
-    keep(std::move(trace));
-    keep(std::move(mask));
-    auto pzd = std::make_unique<TPZDManu_Frm>(mainWindow_->driveLink(), telegramType);
-    mainWindow_->cyclicDisplay().setProcessDataLabels(pzd->HZSW_Lab, pzd->ZSW_Lab);
-    QObject::connect(mainWindow_->TabSheet1->ShowPZD_Btn, &QPushButton::clicked, pzd.get(),
-                     &QWidget::show);
-    keep(std::move(pzd));
-    keep(std::make_unique<WindowShell>("TShowSim_Frm", "Simulation"));
-    keep(std::make_unique<WindowShell>("TInplace_Frm", "Inplace"));
-    keep(std::make_unique<WindowShell>("TExtAusg_Frm", "Externe Ausgänge"));
-    keep(std::make_unique<WindowShell>("TExtEing_Frm", "Externe Eingänge"));
-    mainWindow_->setCompanions(settingsWindow_, aboutWindow_, traceWindow, controllerWindow);
+        [main = mainWindow_] {
+            return main->connection().telegramSelection() == 0 ? TelegramType::PPO1
+                                                               : TelegramType::PPO2;
+        },
+        [main = mainWindow_] { return main->strip->Interface_RGB->itemIndex(); },
+        [main = mainWindow_](TraceSink* sink) { main->connection().setTraceSink(sink); },
+        [main = mainWindow_](QLabel* mainStatusWord, QLabel* statusWord) {
+            main->cyclicDisplay().setProcessDataLabels(mainStatusWord, statusWord);
+        },
+        nullptr};
+    for (const WindowEntry& entry : kWindows) {
+        std::unique_ptr<QWidget> window =
+            entry.make
+                ? entry.make(services)
+                : std::make_unique<WindowShell>(
+                      (QByteArrayLiteral("T") + entry.objectName).constData(), entry.caption);
+        window->setObjectName(QString::fromLatin1(entry.objectName));
+        if (entry.placement == Placement::Kept) {
+            window->installEventFilter(new PlacementKeeper(window.get()));
+        }
+        QWidget* shown = window.get();
+        const Opens opens = entry.opens;
+        if (entry.opener.menuItem) {
+            QObject::connect(mainWindow_->menu->*entry.opener.menuItem, &QAction::triggered, shown,
+                             [shown, opens] { Open(*shown, opens); });
+        }
+        if (entry.opener.button) {
+            QObject::connect(mainWindow_->TabSheet2->*entry.opener.button, &QPushButton::clicked,
+                             shown, [shown, opens] { Open(*shown, opens); });
+        }
+        if (entry.opener.positionButton) {
+            QObject::connect(mainWindow_->TabSheet1->*entry.opener.positionButton,
+                             &QPushButton::clicked, shown, [shown, opens] { Open(*shown, opens); });
+        }
+        windowOrder_.push_back(shown);
+        windows_.push_back(std::move(window));
+    }
+}
+
+TEinst_Frm* TrelvikProgram::settingsWindow() const {
+    return qobject_cast<TEinst_Frm*>(window(QStringLiteral("Einst_Frm")));
+}
+
+TInfo_Frm* TrelvikProgram::aboutWindow() const {
+    return qobject_cast<TInfo_Frm*>(window(QStringLiteral("Info_Frm")));
+}
+
+bool TrelvikProgram::settingsGateEndsProgram() {
+    TEinst_Frm* settings = settingsWindow();
+    if (!settings) {
+        return false;
+    }
+    settings->exec();
+    return settings->programEndRequested();
+}
+
+void TrelvikProgram::showTraceWindow(bool visible) {
+    if (QWidget* trace = window(QStringLiteral("Trace_Frm"))) {
+        trace->setVisible(visible);
+    }
+}
+
+void TrelvikProgram::closeTraceWindow() {
+    if (QWidget* trace = window(QStringLiteral("Trace_Frm"))) {
+        trace->close();
+    }
 }
 
 QWidget* TrelvikProgram::window(const QString& objectName) const {

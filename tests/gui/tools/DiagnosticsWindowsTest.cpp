@@ -1,6 +1,7 @@
 #include "ConnectionStrip.h"
 #include "GuiTestSupport.h"
 #include "LookupText.h"
+#include "MainMenu.h"
 #include "TMask_Frm.h"
 #include "TNetScan_Frm.h"
 #include "TPZDManu_Frm.h"
@@ -9,6 +10,7 @@
 #include "Texts.h"
 #include "VirtualLine.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -23,6 +25,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -277,10 +280,10 @@ private slots:
         QTRY_VERIFY(Lines(*trace).size() > TraceModel::kHeaderRows + 8);
         trace->Break_Btn->click();
         const QStringList lines = Lines(*trace).mid(TraceModel::kHeaderRows);
-        const std::uint16_t controlWord = program().mainWindow()->driveLink().controlWord();
+        const std::uint16_t controlWord = program().mainWindow()->session().link.controlWord();
         const QString stw =
             QStringLiteral("%1").arg(controlWord, 4, 16, QLatin1Char('0')).toUpper();
-        const std::uint16_t status = program().mainWindow()->driveLink().statusWord();
+        const std::uint16_t status = program().mainWindow()->session().link.statusWord();
         const QString zsw = QStringLiteral("%1").arg(status, 4, 16, QLatin1Char('0')).toUpper();
         int sent = 0;
         int received = 0;
@@ -310,7 +313,7 @@ private slots:
     void manualProcessDataReachTheDrive() {
         connect();
         TMain_Frm* main = program().mainWindow();
-        DriveLink& link = main->driveLink();
+        DriveLink& link = main->session().link;
         {
             const CriticalSectionLock lock = link.hold();
             link.setControlWord(0x047F);
@@ -361,7 +364,7 @@ private slots:
         pzd->edits[1]->setText(QStringLiteral("0x0033"));
         pzd->edits[4]->setText(QStringLiteral("0x5555"));
         pzd->Ueber_Btn->click();
-        QCOMPARE(program().mainWindow()->driveLink().outgoing().PZD5, std::int16_t{0x5555});
+        QCOMPARE(program().mainWindow()->session().link.outgoing().PZD5, std::int16_t{0x5555});
         QTRY_COMPARE(connected_->recorder->lastWord(2), std::uint16_t{0x0033});
     }
 
@@ -410,6 +413,33 @@ private slots:
         QVERIFY(program().mainWindow()->session().cyclicThread);
         line.detach(60);
         line.detach(61);
+    }
+
+    // The tools menu runs the scan modally; it finds the drive while it runs.
+    void theMenuRunsTheScanModally() {
+        start();
+        QString shownModally;
+        QStringList rows;
+        // The scan opens its interface as it shows; the check waits until it runs modally.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* scan = qobject_cast<TNetScan_Frm*>(QApplication::activeModalWidget());
+            if (!scan) {
+                return;
+            }
+            poll.stop();
+            shownModally = scan->objectName();
+            scan->Seek_Btn->click();
+            for (int row = 1; row < scan->Grid->rowCount(); ++row) {
+                rows << scan->Grid->item(row, 0)->text();
+            }
+            scan->Close_Btn->click();
+        });
+        poll.start(10);
+        program().mainWindow()->menu->Bussuche1->trigger();
+        QCOMPARE(shownModally, QStringLiteral("NetScan_Frm"));
+        QVERIFY(rows.contains(Texts::text("LLSlave") + QStringLiteral(" 3")));
+        QVERIFY(!Find<TNetScan_Frm>(program(), "NetScan_Frm")->isVisible());
     }
 
     void withoutAnInterfaceTheScanStaysDisabled() {
