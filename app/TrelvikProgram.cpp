@@ -1,23 +1,31 @@
 #include "TrelvikProgram.h"
 
 #include "BlockTableTab.h"
+#include "ConnectionStrip.h"
+#include "CyclicValuesDisplay.h"
 #include "DialogService.h"
 #include "EnterAsTabFilter.h"
 #include "ExecutableFolder.h"
 #include "MainMenu.h"
 #include "MainWindowLock.h"
 #include "ParameterTab.h"
+#include "PositionTab.h"
 #include "ProgramName.h"
 #include "TEinst_Frm.h"
 #include "THelp_Frm.h"
 #include "TInfo_Frm.h"
 #include "TInplace_Frm.h"
 #include "TMain_Frm.h"
+#include "TMask_Frm.h"
 #include "TMyDocument.h"
+#include "TNetScan_Frm.h"
+#include "TPZDManu_Frm.h"
 #include "TParameterliste_Frm.h"
+#include "TRadioGroup.h"
 #include "TRegler_Frm.h"
 #include "TShowSim_Frm.h"
 #include "TSplash_Frm.h"
+#include "TTrace_Frm.h"
 #include "Texts.h"
 #include "UiEvents.h"
 #include "WindowPlacement.h"
@@ -33,10 +41,12 @@
 
 namespace {
 
-// What opens a window: an item of the main menu or a button of the Parameter tab (or nothing).
+// What opens a window: an item of the main menu or a button of the Parameter or the Position tab
+// (or nothing).
 struct Opener {
     QAction* MainMenu::*menuItem = nullptr;
     QPushButton* ParameterTab::*button = nullptr;
+    QPushButton* PositionTab::*positionButton = nullptr;
 };
 
 constexpr Opener Menu(QAction* MainMenu::*item) {
@@ -45,6 +55,10 @@ constexpr Opener Menu(QAction* MainMenu::*item) {
 
 constexpr Opener Button(QPushButton* ParameterTab::*button) {
     return {nullptr, button};
+}
+
+constexpr Opener Button(QPushButton* PositionTab::*button) {
+    return {nullptr, nullptr, button};
 }
 
 constexpr Opener kNoOpener{};
@@ -90,6 +104,30 @@ std::unique_ptr<QWidget> MakeModeEditor(WindowServices& s) {
     return editor;
 }
 
+std::unique_ptr<QWidget> MakeNetScan(WindowServices& s) {
+    return std::make_unique<TNetScan_Frm>(s.dialogs, s.interfaceIndex);
+}
+
+// The trace window goes in as the connection's trace sink; the program takes it out again before
+// the window goes.
+std::unique_ptr<QWidget> MakeTrace(WindowServices& s) {
+    s.traceMask = std::make_unique<TMask_Frm>(s.telegramType);
+    auto trace = std::make_unique<TTrace_Frm>(s.dialogs, *s.traceMask, s.telegramType,
+                                              TTrace_Frm::StoredCapacity());
+    s.setTraceSink(trace.get());
+    return trace;
+}
+
+std::unique_ptr<QWidget> MakeMask(WindowServices& s) {
+    return std::move(s.traceMask);
+}
+
+std::unique_ptr<QWidget> MakeProcessData(WindowServices& s) {
+    auto window = std::make_unique<TPZDManu_Frm>(s.driveLink, s.telegramType);
+    s.showStatusWordsIn(window->HZSW_Lab, window->ZSW_Lab);
+    return window;
+}
+
 // One secondary window: object name, caption of a window still to be built, opener, how it shows,
 // its placement, and how it is built (none: an empty window with the caption).
 struct WindowEntry {
@@ -109,10 +147,11 @@ const WindowEntry kWindows[] = {
     {"Regler_Frm", "", Button(&ParameterTab::Regler_Btn), Opens::Modeless, Placement::None,
      MakeController},
     {"Info_Frm", "", Menu(&MainMenu::Info1), Opens::Modal, Placement::None, MakeAbout},
-    {"NetScan_Frm", "Net scan", kNoOpener, Opens::Modeless, Placement::None},
-    {"Trace_Frm", "Trace", Menu(&MainMenu::Trace1), Opens::Modeless, Placement::Kept},
-    {"Mask_Frm", "Maske", kNoOpener, Opens::Modeless, Placement::None},
-    {"PZDManu_Frm", "PZD Manuell", kNoOpener, Opens::Modeless, Placement::Kept},
+    {"NetScan_Frm", "", Menu(&MainMenu::Bussuche1), Opens::Modal, Placement::None, MakeNetScan},
+    {"Trace_Frm", "", Menu(&MainMenu::Trace1), Opens::Modeless, Placement::Kept, MakeTrace},
+    {"Mask_Frm", "", kNoOpener, Opens::Modeless, Placement::None, MakeMask},
+    {"PZDManu_Frm", "", Button(&PositionTab::ShowPZD_Btn), Opens::Modeless, Placement::Kept,
+     MakeProcessData},
     {"ShowSim_Frm", "", kNoOpener, Opens::Modeless, Placement::Kept, MakeShowSim},
     {"Inplace_Frm", "", kNoOpener, Opens::Modal, Placement::None, MakeModeEditor},
     {"ExtAusg_Frm", "Externe Ausgänge", kNoOpener, Opens::Modeless, Placement::None},
@@ -155,6 +194,10 @@ TrelvikProgram::~TrelvikProgram() {
     // The windows go in reverse order of creation, the main window last of them; the document
     // after all of them.
     splash_.reset();
+    if (mainWindow_) {
+        // The main window, gone last, may still drain its trace queues.
+        mainWindow_->connection().setTraceSink(nullptr);
+    }
     while (!windows_.empty()) {
         windows_.pop_back();
     }
@@ -215,22 +258,31 @@ void TrelvikProgram::createWindows() {
     QObject::connect(mainWindow_->menu->TrelvikHilfe1, &QAction::triggered, helpWindow_,
                      [help = helpWindow_] { help->ShowHelp(Texts::language()); });
 
-    WindowServices services{*document_,
-                            dialogs_,
-                            mainWindow_->session().link,
-                            mainWindow_,
-                            arguments_.isEmpty() ? QCoreApplication::applicationFilePath()
-                                                 : arguments_.first(),
-                            [this] {
-                                // Before the message loop runs, the start-up sees the request
-                                // itself.
-                                if (messageLoopRunning_) {
-                                    QCoreApplication::exit(0);
-                                }
-                            },
-                            *mainWindow_->connection().statusBar(),
-                            [tab = mainWindow_->TabSheet2] { LockMainWindowUntilRead(*tab); },
-                            *mainWindow_->TabSheet3};
+    WindowServices services{
+        *document_,
+        dialogs_,
+        mainWindow_->session().link,
+        mainWindow_,
+        arguments_.isEmpty() ? QCoreApplication::applicationFilePath() : arguments_.first(),
+        [this] {
+            // Before the message loop runs, the start-up sees the request itself.
+            if (messageLoopRunning_) {
+                QCoreApplication::exit(0);
+            }
+        },
+        *mainWindow_->connection().statusBar(),
+        [tab = mainWindow_->TabSheet2] { LockMainWindowUntilRead(*tab); },
+        *mainWindow_->TabSheet3,
+        [main = mainWindow_] {
+            return main->connection().telegramSelection() == 0 ? TelegramType::PPO1
+                                                               : TelegramType::PPO2;
+        },
+        [main = mainWindow_] { return main->strip->Interface_RGB->itemIndex(); },
+        [main = mainWindow_](TraceSink* sink) { main->connection().setTraceSink(sink); },
+        [main = mainWindow_](QLabel* mainStatusWord, QLabel* statusWord) {
+            main->cyclicDisplay().setProcessDataLabels(mainStatusWord, statusWord);
+        },
+        nullptr};
     for (const WindowEntry& entry : kWindows) {
         std::unique_ptr<QWidget> window =
             entry.make
@@ -250,6 +302,10 @@ void TrelvikProgram::createWindows() {
         if (entry.opener.button) {
             QObject::connect(mainWindow_->TabSheet2->*entry.opener.button, &QPushButton::clicked,
                              shown, [shown, opens] { Open(*shown, opens); });
+        }
+        if (entry.opener.positionButton) {
+            QObject::connect(mainWindow_->TabSheet1->*entry.opener.positionButton,
+                             &QPushButton::clicked, shown, [shown, opens] { Open(*shown, opens); });
         }
         windowOrder_.push_back(shown);
         windows_.push_back(std::move(window));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MainWindowCompanions.h"
+#include "PPO2.h"
 #include "StartupProgress.h"
 #include "WindowTexts.h"
 
@@ -14,14 +15,17 @@ class BlockTableTab;
 class DialogService;
 class DriveLink;
 class EnterAsTabFilter;
+class QLabel;
 class QWidget;
 class StatusSink;
 class TEinst_Frm;
 class THelp_Frm;
 class TInfo_Frm;
 class TMain_Frm;
+class TMask_Frm;
 class TMyDocument;
 class TSplash_Frm;
+class TraceSink;
 
 // What a secondary window may take when it is built: the pieces of the program it needs, never
 // the main window's parts.
@@ -41,6 +45,16 @@ struct WindowServices {
     std::function<void()> lockMainWindowUntilRead;
     // The block-table tab, which opens the mode editor on the mode cell it edits.
     BlockTableTab& blockTable;
+    // The master telegram chosen on the connection strip, asked at the moment it matters.
+    std::function<TelegramType()> telegramType;
+    // The item index of the connection strip's interface choice (-1 for none).
+    std::function<int()> interfaceIndex;
+    // Where the connection's drained trace queues go (null: they are dropped).
+    std::function<void(TraceSink*)> setTraceSink;
+    // The cyclic display also writes the main status word and the status word into these labels.
+    std::function<void(QLabel* mainStatusWord, QLabel* statusWord)> showStatusWordsIn;
+    // The trigger mask, built with the trace window that tests against it, listed after it.
+    std::unique_ptr<TMask_Frm> traceMask;
 };
 
 // The program's run: the document first, the splash window unless "/NOSPLASH" is given, every

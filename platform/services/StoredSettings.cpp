@@ -13,6 +13,7 @@ const QString kAutoInit = QStringLiteral("AutoInit");
 const QString kLanguage = QStringLiteral("Language");
 const QString kPassword = QStringLiteral("Password");
 const QString kTraceWindow = QStringLiteral("TraceWindow");
+const QString kTraceCapacity = QStringLiteral("TraceCapacity");
 const QString kScaleStart = QStringLiteral("Anfang");
 const QString kScaleEnd = QStringLiteral("Ende");
 const QString kSpeed = QStringLiteral("Gesch");
@@ -85,6 +86,10 @@ std::optional<int> StoredSettings::password() const {
 
 std::optional<int> StoredSettings::traceWindow() const {
     return integer(kTraceWindow);
+}
+
+std::optional<int> StoredSettings::traceCapacity() const {
+    return integer(kTraceCapacity);
 }
 
 std::optional<QString> StoredSettings::scaleStart() const {

@@ -38,6 +38,8 @@ public:
     std::optional<int> password() const;
     // "TraceWindow": non-zero shows the trace window at start.
     std::optional<int> traceWindow() const;
+    // "TraceCapacity": how many telegrams the trace keeps before the oldest go.
+    std::optional<int> traceCapacity() const;
 
     // The Position tab's fields as typed: "Anfang", "Ende", "Gesch", "Strom".
     std::optional<QString> scaleStart() const;

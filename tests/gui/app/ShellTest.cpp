@@ -75,7 +75,7 @@ private slots:
     void windowsOpenFromTheirOpenersAndTheTraceWindowKeepsItsPlacement() {
         StoreSettings({{"Baudrate", 9}});
         ScriptedDialogService dialogs;
-        const QRect placement(60, 70, 320, 240);
+        const QRect placement(60, 70, 960, 480);
         {
             TrelvikProgram program(dialogs, kNoSplash);
             QVERIFY(program.start());

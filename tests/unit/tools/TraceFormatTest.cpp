@@ -1,0 +1,90 @@
+#include "TraceFormat.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PPO2 Telegram(std::initializer_list<std::uint16_t> words) {
+    PPO2 telegram;
+    int i = 0;
+    for (const std::uint16_t word : words) {
+        telegram.setWord(i++, static_cast<std::int16_t>(word));
+    }
+    return telegram;
+}
+
+TEST(TraceFormatTest, LinesCarryTheDirectionAndFourUpperCaseDigitsPerWord) {
+    const PPO2 telegram =
+        Telegram({0x1027, 0x0000, 0xFFFF, 0x8001, 0x047f, 0x00ab, 0x0001, 0x0010, 0x0100, 0x1000});
+    const struct {
+        bool received;
+        TelegramType type;
+        const char* line;
+    } cases[] = {
+        {false, TelegramType::PPO2, "Tx 1027 0000 FFFF 8001 047F 00AB 0001 0010 0100 1000"},
+        {true, TelegramType::PPO2, "Rx 1027 0000 FFFF 8001 047F 00AB 0001 0010 0100 1000"},
+        {false, TelegramType::PPO1, "Tx 1027 0000 FFFF 8001 047F 00AB"},
+        {true, TelegramType::PPO1, "Rx 1027 0000 FFFF 8001 047F 00AB"},
+    };
+    for (const auto& c : cases) {
+        const TraceRecord record = TraceRecord::From(telegram, c.received, c.type, 0);
+        EXPECT_EQ(trace_format::Line(record), QString::fromLatin1(c.line));
+    }
+}
+
+TEST(TraceFormatTest, HeadingsStandAboveTheirWords) {
+    for (const TelegramType type : {TelegramType::PPO1, TelegramType::PPO2}) {
+        const QString header = trace_format::HeaderLine(type);
+        const QString line = trace_format::Line(TraceRecord::From(PPO2{}, false, type, 0));
+        EXPECT_EQ(header.size(), line.size());
+        EXPECT_FALSE(header.endsWith(QLatin1Char(' ')));
+        // Each heading starts where its word starts.
+        for (int i = 1; i < line.size(); ++i) {
+            const bool wordStarts = line[i] != QLatin1Char(' ') && line[i - 1] == QLatin1Char(' ');
+            const bool headingStarts =
+                header[i] != QLatin1Char(' ') && header[i - 1] == QLatin1Char(' ');
+            EXPECT_EQ(headingStarts, wordStarts) << qPrintable(header) << " at " << i;
+        }
+    }
+    EXPECT_EQ(trace_format::HeaderLine(TelegramType::PPO2),
+              "Dr PKE  IND  PWE2 PWE1 PZD1 PZD2 PZD3 PZD4 PZD5 PZD6");
+    EXPECT_EQ(trace_format::HeaderLine(TelegramType::PPO1), "Dr PKE  IND  PWE2 PWE1 PZD1 PZD2");
+}
+
+TEST(TraceFormatTest, DecodesTheParameterChannelAndTheFirstProcessDataWord) {
+    const struct {
+        PPO2 telegram;
+        bool received;
+        const char* decoded;
+        const char* detailLine; // one line the details must hold
+    } cases[] = {
+        {Telegram({0x1027, 0x0000, 0x0000, 0x0000, 0x047F}), false,
+         "AK 1 PNU 39 IND 0 PWE 0 | STW 047F", "  6 activate traversing task"},
+        {Telegram({0x23B3, 0x0000, 0xFFFF, 0xFC18, 0x4337}), true,
+         "AK 2 PNU 947 IND 0 PWE -1000 | ZSW 4337", "AK 2: transfer value (double word)"},
+        {Telegram({0x7027, 0x0000, 0x0000, 0x0002, 0x0008}), true,
+         "AK 7 PNU 39 IND 0 error 2 | ZSW 0008", "  3 fault present"},
+        {Telegram({0x6811, 0x0300, 0x0001, 0x0000, 0x0000}), false,
+         "AK 6 PNU 17 SPM IND 768 PWE 65536 | STW 0000", "AK 6: request value (array)"},
+    };
+    for (const auto& c : cases) {
+        const TraceRecord record = TraceRecord::From(c.telegram, c.received, TelegramType::PPO2, 0);
+        EXPECT_EQ(trace_format::Decoded(record), QString::fromLatin1(c.decoded));
+        EXPECT_TRUE(trace_format::DecodedDetails(record)
+                        .split(QLatin1Char('\n'))
+                        .contains(QString::fromLatin1(c.detailLine)))
+            << qPrintable(trace_format::DecodedDetails(record));
+    }
+}
+
+TEST(TraceFormatTest, TimeStampsInSecondsWithMicroseconds) {
+    TraceRecord record;
+    record.microseconds = 12000345;
+    EXPECT_EQ(trace_format::TimeStamp(record), "12.000345");
+    record.microseconds = 7;
+    EXPECT_EQ(trace_format::TimeStamp(record), "0.000007");
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ProfibusHost.h"
+#include "ScanGrid.h"
+#include "StatusSink.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QPushButton;
+class QStatusBar;
+class QTableWidget;
+class TProfibus;
+
+// The bus scan: the stations active on the PROFIBUS line, from the DP master's live list. The
+// window opens the interface with a facade of its own while it is shown, independent of the main
+// window's connection; when that connection holds the interface, opening fails.
+class TNetScan_Frm : public QDialog, private ProfibusHost, private StatusSink, private ScanGrid {
+    Q_OBJECT
+
+public:
+    // interfaceIndex: the item index of the main window's interface choice (-1 for none).
+    TNetScan_Frm(DialogService& dialogs, std::function<int()> interfaceIndex,
+                 QWidget* parent = nullptr);
+    ~TNetScan_Frm() override;
+
+    void Seek_BtnClick();
+    void Close_BtnClick();
+
+    QTableWidget* Grid;
+    QPushButton* Seek_Btn;
+    QPushButton* Close_Btn;
+    QStatusBar* StatusBar1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // Closing by the button, the title bar or Escape.
+    void reject() override;
+
+private:
+    void FormShow();
+    void FormClose();
+    void retranslate();
+    void setCell(int column, int row, const QString& text);
+    // The text in the UI language.
+    static QString Choose(const char* german, const char* english);
+
+    // ProfibusHost: the scan needs no cyclic thread, telegram or slave.
+    StatusSink* statusBar() override { return this; }
+    std::shared_ptr<CyclicThreadLink> cyclicThread() override { return nullptr; }
+    CriticalSection* busLock() override { return nullptr; }
+    int telegramSelection() const override { return 1; }
+    QString slaveAddressText() const override { return QStringLiteral("0"); }
+    void showParameterError(const PPO2&) override {}
+    PPO2& lastReceivedTelegram() override { return lastReceived_; }
+    DialogService& dialogs() override { return dialogs_; }
+    bool mainWindowVisible() const override { return true; }
+
+    // StatusSink
+    void setStatusText(const QString& text) override;
+
+    // ScanGrid
+    void setRowCount(int rows) override;
+    void setCellText(int column, int row, const QString& text) override;
+
+    DialogService& dialogs_;
+    std::function<int()> interfaceIndex_;
+    std::unique_ptr<TProfibus> bus_;
+    PPO2 lastReceived_;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "PPO2.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+
+class DriveLink;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The process-data words of the outgoing telegram typed by hand in hexadecimal: the control word
+// PZD1 and the set-point words PZD2 to PZD6. "Übernehmen" puts all six into the outgoing telegram
+// in one step under the bus lock; every later exchange carries them until something else changes
+// those words. With PPO2 the bus facade puts its set-points into PZD2 to PZD5 on the way.
+class TPZDManu_Frm : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kWordCount = 6;
+
+    TPZDManu_Frm(DriveLink& link, std::function<TelegramType()> telegramType,
+                 QWidget* parent = nullptr);
+
+    // The change of any edit.
+    void EnableUeber();
+    void Ueber_BtnClick();
+
+    QLabel* Telegramm_Lab;
+    std::array<QLabel*, kWordCount> labels{};
+    std::array<QLineEdit*, kWordCount> edits{};
+    QPushButton* Ueber_Btn;
+    // Written by the main window's display of the cyclic values.
+    QLabel* ZSW_Lab;
+    QLabel* HZSW_Lab;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    DriveLink& link_;
+    std::function<TelegramType()> telegramType_;
+};

@@ -1,0 +1,180 @@
+#include "TraceFormat.h"
+
+#include <QStringList>
+
+#include <array>
+
+namespace trace_format {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Names from the PROFIdrive parameter channel and the positioning mode's control and status
+// words; bit 13 of the status word is what this drive reports there.
+constexpr std::array<const char*, 10> kRequestNames = {
+    "no request",
+    "request value",
+    "change value (word)",
+    "change value (double word)",
+    "request description element",
+    "change description element",
+    "request value (array)",
+    "change value (array word)",
+    "change value (array double word)",
+    "request number of array elements",
+};
+
+constexpr std::array<const char*, 9> kResponseNames = {
+    "no response",
+    "transfer value (word)",
+    "transfer value (double word)",
+    "transfer description element",
+    "transfer value (array word)",
+    "transfer value (array double word)",
+    "transfer number of array elements",
+    "request cannot be executed",
+    "no operating authority",
+};
+
+constexpr std::array<const char*, 16> kControlBits = {
+    "ON / OFF1",
+    "no coast stop (OFF2)",
+    "no quick stop (OFF3)",
+    "enable operation",
+    "do not reject traversing task",
+    "no intermediate stop",
+    "activate traversing task",
+    "acknowledge fault",
+    "jog 1",
+    "jog 2",
+    "control by PLC",
+    "start referencing",
+    "bit 12",
+    "bit 13",
+    "bit 14",
+    "bit 15",
+};
+
+constexpr std::array<const char*, 16> kStatusBits = {
+    "ready to switch on",
+    "ready to operate",
+    "operation enabled",
+    "fault present",
+    "no coast stop (OFF2)",
+    "no quick stop (OFF3)",
+    "switching on inhibited",
+    "warning present",
+    "following error in tolerance",
+    "control requested",
+    "target position reached",
+    "reference point set",
+    "traversing task acknowledged",
+    "traversing task active",
+    "bit 14",
+    "bit 15",
+};
+
+char* PutWord(char* out, std::uint16_t word) {
+    out[0] = kHexDigits[(word >> 12) & 0xF];
+    out[1] = kHexDigits[(word >> 8) & 0xF];
+    out[2] = kHexDigits[(word >> 4) & 0xF];
+    out[3] = kHexDigits[word & 0xF];
+    return out + 4;
+}
+
+QString Hex4(std::uint16_t word) {
+    char text[4];
+    PutWord(text, word);
+    return QString::fromLatin1(text, 4);
+}
+
+int Identifier(const TraceRecord& record) {
+    return record.words[0] >> 12;
+}
+
+std::int32_t ParameterValue(const TraceRecord& record) {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(record.words[2]) << 16) |
+                                     record.words[3]);
+}
+
+} // namespace
+
+QString HeaderLine(TelegramType type) {
+    return type == TelegramType::PPO2
+               ? QStringLiteral("Dr PKE  IND  PWE2 PWE1 PZD1 PZD2 PZD3 PZD4 PZD5 PZD6")
+               : QStringLiteral("Dr PKE  IND  PWE2 PWE1 PZD1 PZD2");
+}
+
+std::size_t FormatLine(const TraceRecord& record, char* buffer) {
+    char* out = buffer;
+    *out++ = record.received() ? 'R' : 'T';
+    *out++ = 'x';
+    *out++ = ' ';
+    const int count = record.wordCount();
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            *out++ = ' ';
+        }
+        out = PutWord(out, record.words[i]);
+    }
+    return static_cast<std::size_t>(out - buffer);
+}
+
+QString Line(const TraceRecord& record) {
+    char buffer[kMaxLineLength];
+    const std::size_t length = FormatLine(record, buffer);
+    return QString::fromLatin1(buffer, static_cast<qsizetype>(length));
+}
+
+QString TimeStamp(const TraceRecord& record) {
+    const std::int64_t us = record.microseconds;
+    return QStringLiteral("%1.%2").arg(us / 1000000).arg(us % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+QString Decoded(const TraceRecord& record) {
+    const std::uint16_t pke = record.words[0];
+    QString text = QStringLiteral("AK %1 PNU %2").arg(Identifier(record)).arg(pke & 0x7FF);
+    if (pke & 0x0800) {
+        text += QStringLiteral(" SPM");
+    }
+    text += QStringLiteral(" IND %1").arg(record.words[1]);
+    if (record.received() && Identifier(record) == 7) {
+        text += QStringLiteral(" error %1").arg(record.words[3]);
+    } else {
+        text += QStringLiteral(" PWE %1").arg(ParameterValue(record));
+    }
+    text += record.received() ? QStringLiteral(" | ZSW ") : QStringLiteral(" | STW ");
+    text += Hex4(record.words[4]);
+    return text;
+}
+
+QString DecodedDetails(const TraceRecord& record) {
+    const int identifier = Identifier(record);
+    QStringList lines;
+    if (record.received()) {
+        lines << QStringLiteral("AK %1: %2")
+                     .arg(identifier)
+                     .arg(identifier < static_cast<int>(kResponseNames.size())
+                              ? QString::fromLatin1(kResponseNames[identifier])
+                              : QStringLiteral("unknown"));
+    } else {
+        lines << QStringLiteral("AK %1: %2")
+                     .arg(identifier)
+                     .arg(identifier < static_cast<int>(kRequestNames.size())
+                              ? QString::fromLatin1(kRequestNames[identifier])
+                              : QStringLiteral("unknown"));
+    }
+    const std::uint16_t word = record.words[4];
+    const auto& names = record.received() ? kStatusBits : kControlBits;
+    lines << (record.received() ? QStringLiteral("ZSW %1:") : QStringLiteral("STW %1:"))
+                 .arg(Hex4(word));
+    for (int bit = 0; bit < 16; ++bit) {
+        if (word & (1u << bit)) {
+            lines << QStringLiteral("  %1 %2").arg(bit).arg(QString::fromLatin1(names[bit]));
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace trace_format

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "TraceRecord.h"
+
+#include <QString>
+
+#include <cstddef>
+
+// The text forms of the trace: the heading per telegram type, one line per telegram ("Tx " or
+// "Rx " and four upper-case hexadecimal digits per word, one blank between, none at the end),
+// the time stamp and a decoding of the parameter channel and the control or status word.
+namespace trace_format {
+
+// Longest line: "Tx " and ten words of four digits with nine blanks.
+inline constexpr std::size_t kMaxLineLength = 3 + 10 * 4 + 9;
+
+QString HeaderLine(TelegramType type);
+
+// Writes the line into buffer (at least kMaxLineLength characters, no terminating zero) and
+// returns its length. Allocates nothing, so searching a million records stays cheap.
+std::size_t FormatLine(const TraceRecord& record, char* buffer);
+QString Line(const TraceRecord& record);
+
+// Seconds with six decimals: "12.000345".
+QString TimeStamp(const TraceRecord& record);
+
+// The parameter channel and the first process-data word in words: "AK 1 PNU 39 IND 0 PWE 0 |
+// STW 047F" for a request, "AK 2 PNU 39 IND 0 PWE 1000 | ZSW 4337" for an answer.
+QString Decoded(const TraceRecord& record);
+// The meaning of the identifier and the set bits of the control or status word, one per line.
+QString DecodedDetails(const TraceRecord& record);
+
+} // namespace trace_format
