@@ -151,7 +151,8 @@ void TMain_Frm::buildForm() {
     TabSheet2 = NamedControl<ParameterTab>(PageControl1, "TabSheet2", *this, *this, *this);
     TabSheet3 = NamedControl<BlockTableTab>(PageControl1, "TabSheet3");
     TabSheet4 = NamedControl<EnduranceTab>(PageControl1, "TabSheet4");
-    TabSheet5 = NamedControl<MotorParameterTab>(PageControl1, "TabSheet5");
+    TabSheet5 = NamedControl<MotorParameterTab>(PageControl1, "TabSheet5", session_.link, dialogs_,
+                                                session_.accessFlag);
     for (QWidget* page :
          std::initializer_list<QWidget*>{TabSheet1, TabSheet2, TabSheet3, TabSheet4, TabSheet5}) {
         PageControl1->addTab(page, QString());
@@ -190,6 +191,13 @@ void TMain_Frm::connectHandlers() {
     connect(strip->Interface_RGB, &TRadioGroup::itemClicked, this, &TMain_Frm::Interface_RGBClick);
     connect(strip->RadioGroup1, &TRadioGroup::itemClicked, this, &TMain_Frm::RadioGroup1Click);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TMain_Frm::PageControl1Change);
+    connect(TabSheet2->Pass_Btn, &QPushButton::clicked, TabSheet5,
+            &MotorParameterTab::Pass_BtnClick);
+    connect(TabSheet5, &MotorParameterTab::accessGranted, this, [this] {
+        if (PageControl1->count() <= kTabCount - 1) {
+            PageControl1->addTab(TabSheet5, MainText("Motorparameter"));
+        }
+    });
     LeaveHandler::attach(*strip->SlaveID_ED, [this] { SlaveID_EDExit(); });
     connectPositionTab();
     connectParameterTab();

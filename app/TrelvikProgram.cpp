@@ -2,8 +2,11 @@
 
 #include "DialogService.h"
 #include "EnterAsTabFilter.h"
+#include "ParameterTab.h"
 #include "ProgramName.h"
 #include "TEinst_Frm.h"
+#include "TExtAusg_Frm.h"
+#include "TExtEing_Frm.h"
 #include "TInfo_Frm.h"
 #include "TMain_Frm.h"
 #include "TMyDocument.h"
@@ -13,6 +16,7 @@
 #include "WindowShell.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 #include <exception>
 
@@ -109,8 +113,15 @@ void TrelvikProgram::createWindows() {
     keep(std::make_unique<WindowShell>("TPZDManu_Frm", "PZD Manuell"));
     keep(std::make_unique<WindowShell>("TShowSim_Frm", "Simulation"));
     keep(std::make_unique<WindowShell>("TInplace_Frm", "Inplace"));
-    keep(std::make_unique<WindowShell>("TExtAusg_Frm", "Externe Ausgänge"));
-    keep(std::make_unique<WindowShell>("TExtEing_Frm", "Externe Eingänge"));
+    ParameterTab& parameters = *mainWindow_->TabSheet2;
+    auto outputs =
+        std::make_unique<TExtAusg_Frm>(mainWindow_->driveLink(), parameters.externalOutputs);
+    QObject::connect(parameters.ExtAusg_Btn, &QPushButton::clicked, outputs.get(), &QDialog::exec);
+    keep(std::move(outputs));
+    auto inputs =
+        std::make_unique<TExtEing_Frm>(mainWindow_->driveLink(), parameters.externalInputs);
+    QObject::connect(parameters.ExtEing_Btn, &QPushButton::clicked, inputs.get(), &QDialog::exec);
+    keep(std::move(inputs));
     mainWindow_->setCompanions(settingsWindow_, aboutWindow_, traceWindow, controllerWindow);
 }
 

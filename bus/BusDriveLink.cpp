@@ -37,11 +37,15 @@ ParameterResult BusDriveLink::read(int code, int index, bool quiet) {
 }
 
 int BusDriveLink::write(int code, std::int32_t value) {
+    return writeElement(code, 0, value);
+}
+
+int BusDriveLink::writeElement(int code, int index, std::int32_t value) {
     const CriticalSectionLock lock = hold();
     if (!facade_) {
         return kNotConnected;
     }
-    outgoing_.IND = 0;
+    outgoing_.IND = static_cast<std::int16_t>(index);
     outgoing_.setValue(value);
     return facade_->WriteParameter(outgoing_, code);
 }

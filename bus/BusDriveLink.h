@@ -29,6 +29,7 @@ public:
     CriticalSectionLock hold() override;
     ParameterResult read(int code, int index, bool quiet) override;
     int write(int code, std::int32_t value) override;
+    int writeElement(int code, int index, std::int32_t value) override;
     int exchangeProcessData() override;
     void readInput() override;
     PPO2 outgoing() override;

@@ -36,6 +36,9 @@ public:
     virtual ParameterResult read(int code, int index, bool quiet) = 0;
     // Writes one parameter with IND cleared and the value in PWE1/PWE2.
     virtual int write(int code, std::int32_t value) = 0;
+    // Writes one element of an array parameter: index goes into IND (parameter 300's motor
+    // parameter number, the input or output of 31 and 32) and the request shifts it.
+    virtual int writeElement(int code, int index, std::int32_t value) = 0;
     // One exchange of the outgoing telegram as it stands, without a parameter request.
     virtual int exchangeProcessData() = 0;
     // Reads the drive's input telegram once into the last received telegram.
