@@ -65,6 +65,8 @@ TExtAusg_Frm::TExtAusg_Frm(DriveLink& link, std::array<std::int32_t, kOutputs>& 
     Ausg_CB = NamedControl<QComboBox>(ExtAusg_GrB, "Ausg_CB");
     Ausg_CB->addItems(
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+    // Room for the digit and the drop-down arrow in every style.
+    Ausg_CB->setMinimumContentsLength(2);
 
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(0);
@@ -147,7 +149,7 @@ void TExtAusg_Frm::retranslate() {
     for (int bit = 0; bit < kBits; ++bit) {
         radioButtons_[3 * bit + 2]->setText(Text(kBitCaptions[bit]));
     }
-    OK_Btn->setText(Text("OK"));
+    OK_Btn->setText(QStringLiteral("OK"));
     Cancel_Btn->setText(Text("Abbrechen"));
     Apply_Btn->setText(Text("Übernehmen"));
     refreshLabels();

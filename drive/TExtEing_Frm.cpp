@@ -112,8 +112,9 @@ QStringList TExtEing_Frm::FunctionItems() {
 void TExtEing_Frm::retranslate() {
     setWindowTitle(Text("Ext. Eingänge"));
     ExtEing_GrB->setTitle(Text("Ext. Eingänge"));
+    const char* inputs[kInputs] = {"Eingang1", "Eingang2", "Eingang3", "Eingang4"};
     for (int k = 0; k < kInputs; ++k) {
-        Eingang_Lab[k]->setText(Text("Eingang") + QString::number(k + 1));
+        Eingang_Lab[k]->setText(Text(inputs[k]));
     }
     inv_Lab->setText(Text("inv"));
     const QStringList items = FunctionItems();
@@ -122,7 +123,7 @@ void TExtEing_Frm::retranslate() {
             combo->setItemText(i, items[i]);
         }
     }
-    OK_Btn->setText(Text("OK"));
+    OK_Btn->setText(QStringLiteral("OK"));
     Cancel_Btn->setText(Text("Abbrechen"));
     Apply_Btn->setText(Text("Übernehmen"));
 }
