@@ -163,6 +163,23 @@ private slots:
         QCOMPARE(masks[0], 0x00000002);
     }
 
+    // A read the drive refuses leaves the mask as the program had it, not the value of the
+    // answer before.
+    void aRefusedMaskReadKeepsTheMaskTheProgramHad() {
+        ConnectedProgram p;
+        QCOMPARE(p.main->driveLink().writeElement(32, 1, 0x00010002), 0);
+        auto& window =
+            *qobject_cast<TExtAusg_Frm*>(p.program->window(QStringLiteral("ExtAusg_Frm")));
+        std::array<std::int32_t, 4>& masks = p.main->TabSheet2->externalOutputs;
+        masks[0] = 0x00000005;
+        QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17), vline::LineResult::Ok);
+        window.show();
+        QCOMPARE(masks[0], 0x00000005);
+        QCOMPARE(masks[1], DriveValue(32, 2));
+        QCOMPARE(Rows(window), QStringLiteral("a-a-------------"));
+        window.Cancel_Btn->click();
+    }
+
 private:
     std::unique_ptr<TestHome> home_;
 };

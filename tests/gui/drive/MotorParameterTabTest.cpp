@@ -149,10 +149,13 @@ private slots:
         QVERIFY(tab.GetMotVal_Btn->isEnabled());
         p.recorder->clear();
         tab.SetMotVal_Btn->click();
+        // Reading is allowed. A value the drive refuses shows as missing, not as the value of the
+        // answer before.
+        QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17), vline::LineResult::Ok);
         tab.GetMotVal_BtnClick();
         QVERIFY(p.recorder->writtenParameters().empty());
-        QCOMPARE(tab.edit(QStringLiteral("_pole_pairs"))->text(),
-                 QString::number(DriveValue(300, kPolePairs)));
+        QCOMPARE(tab.edit(QStringLiteral("_pole_pairs"))->text(), QStringLiteral("Error!"));
+        QCOMPARE(tab.edit(QStringLiteral("_Ka"))->text(), QString::number(DriveValue(300, 543)));
     }
 
     // The set, the referencing and the factory setting as they reach the drive.
