@@ -55,6 +55,9 @@ MotorParameterTab::MotorParameterTab(DriveLink& link, DialogService& dialogs,
     connectHandlers();
     retranslate();
     applyAccess();
+    for (QWidget* control : writingControls()) {
+        control->installEventFilter(this);
+    }
 }
 
 void MotorParameterTab::buildForm() {
@@ -176,16 +179,30 @@ void MotorParameterTab::showEvent(QShowEvent* event) {
     applyAccess();
 }
 
-void MotorParameterTab::applyAccess() {
-    const bool unlocked = accessFlag_ != 0;
-    SetMotVal_Btn->setEnabled(unlocked);
-    RefSpeicher_Btn->setEnabled(unlocked);
-    ReferenzierenMot_Pnl->setVisible(unlocked);
+std::vector<QWidget*> MotorParameterTab::writingControls() const {
     // The factory setting, the erase of the memory and the access code write to the drive as
     // well; locked, the tab only reads.
-    Button5->setEnabled(unlocked);
-    BitBtn1->setEnabled(unlocked);
-    Button4->setEnabled(unlocked);
+    return {SetMotVal_Btn, RefSpeicher_Btn, StartRefMot_Btn, Button5, BitBtn1, Button4};
+}
+
+void MotorParameterTab::applyAccess() {
+    const bool unlocked = accessFlag_ != 0;
+    for (QWidget* control : writingControls()) {
+        control->setEnabled(unlocked);
+    }
+    ReferenzierenMot_Pnl->setVisible(unlocked);
+}
+
+bool MotorParameterTab::eventFilter(QObject* watched, QEvent* event) {
+    // The window enables all its controls after a connection or a bus operation; while locked,
+    // the writing ones stay off.
+    if (event->type() == QEvent::EnabledChange && accessFlag_ == 0) {
+        auto* control = static_cast<QWidget*>(watched);
+        if (control->isEnabled()) {
+            control->setEnabled(false);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QLineEdit* MotorParameterTab::edit(const QString& stem) const {
@@ -258,6 +275,9 @@ void MotorParameterTab::Pass_BtnClick() {
 }
 
 void MotorParameterTab::RefPasswort_VOTR_BtnClick() {
+    if (accessFlag_ == 0) {
+        return;
+    }
     const WaitCursor wait;
     MotorParameterSet::WriteAccessCode(link_, StoredSettings().accessCode(), true);
 }

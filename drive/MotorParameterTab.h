@@ -72,8 +72,11 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The controls that write to the drive, off while locked.
+    std::vector<QWidget*> writingControls() const;
     void buildForm();
     void connectHandlers();
     std::vector<QString> editTexts() const;

@@ -139,14 +139,19 @@ private slots:
         ConnectedProgram p;
         MotorParameterTab& tab = *p.main->TabSheet5;
         QCOMPARE(p.main->PageControl1->indexOf(&tab), 4);
+        const auto checkLocked = [&tab] {
+            for (QPushButton* button :
+                 {tab.SetMotVal_Btn, tab.RefSpeicher_Btn, tab.Button5, tab.BitBtn1, tab.Button4}) {
+                QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+            }
+            QVERIFY(!tab.ReferenzierenMot_Pnl->isVisibleTo(&tab));
+            QVERIFY(tab.GetMotVal_Btn->isEnabled());
+        };
+        // The connection enabled the window's controls before the tab was entered.
+        checkLocked();
         p.main->PageControl1->setCurrentWidget(&tab);
         LetMonitoringPassEnd();
-        for (QPushButton* button :
-             {tab.SetMotVal_Btn, tab.RefSpeicher_Btn, tab.Button5, tab.BitBtn1, tab.Button4}) {
-            QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
-        }
-        QVERIFY(!tab.ReferenzierenMot_Pnl->isVisibleTo(&tab));
-        QVERIFY(tab.GetMotVal_Btn->isEnabled());
+        checkLocked();
         p.recorder->clear();
         tab.SetMotVal_Btn->click();
         // Reading is allowed. A value the drive refuses shows as missing, not as the value of the
