@@ -167,6 +167,9 @@ private slots:
     // answer before.
     void aRefusedMaskReadKeepsTheMaskTheProgramHad() {
         ConnectedProgram p;
+        // The Parameter tab keeps the cyclic thread idle, so the refusal meets the window's read.
+        p.main->PageControl1->setCurrentWidget(p.main->TabSheet2);
+        LetMonitoringPassEnd();
         QCOMPARE(p.main->driveLink().writeElement(32, 1, 0x00010002), 0);
         auto& window =
             *qobject_cast<TExtAusg_Frm*>(p.program->window(QStringLiteral("ExtAusg_Frm")));
