@@ -1,8 +1,8 @@
 #include "ConnectionStrip.h"
 
 #include "FormHelpers.h"
-#include "LookupText.h"
 #include "TRadioGroup.h"
+#include "Texts.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -37,8 +37,8 @@ ConnectionStrip::ConnectionStrip(QWidget* parent) : QWidget(parent) {
     ReserveWidth(*IDNum_ED, QStringLiteral("0x0793"));
     ReserveWidth(*SlaveID_ED, QStringLiteral("126"));
     QStringList found;
-    for (const std::uint8_t language : {0, 1}) {
-        found << LookupText(language, QStringLiteral("SlvFnd_Lab")) + QStringLiteral(" 126");
+    for (const QString& text : Texts::textInEachLanguage(QStringLiteral("SlvFnd_Lab"))) {
+        found << text + QStringLiteral(" 126");
     }
     ReserveWidth(*SlvFnd_Lab, found);
 

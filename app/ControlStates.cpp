@@ -29,6 +29,18 @@ void ControlStates::applyNotConnected() {
     menu_.Init1->setEnabled(true);
 }
 
+std::array<QWidget*, 5> ControlStates::addressFields() const {
+    return {strip_.RadioGroup1, strip_.Label31, strip_.IDNum_ED, strip_.SlaveID_ED,
+            strip_.SlaveID_Lab};
+}
+
+void ControlStates::applyEstablishing() {
+    for (QWidget* control : addressFields()) {
+        control->setEnabled(false);
+    }
+    menu_.Kommunikationschliessen1->setEnabled(true);
+}
+
 void ControlStates::applyConnected() {
     for (QWidget* control : std::initializer_list<QWidget*>{
              strip_.RadioGroup1, strip_.Interface_RGB, strip_.Label31, strip_.IDNum_ED,
@@ -40,10 +52,14 @@ void ControlStates::applyConnected() {
     menu_.Optionen1->setEnabled(true);
 }
 
+void ControlStates::showConnectedPage(QWidget& page) {
+    pages_.setCurrentWidget(&page);
+    SetFormControlsEnabled(form_, true, Qt::ArrowCursor);
+    applyConnected();
+}
+
 void ControlStates::applyAutoInit(bool checked) {
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{strip_.RadioGroup1, strip_.Label31, strip_.IDNum_ED,
-                                         strip_.SlaveID_ED, strip_.SlaveID_Lab}) {
+    for (QWidget* control : addressFields()) {
         control->setEnabled(!checked);
     }
 }

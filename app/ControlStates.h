@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 class ConnectionStrip;
 class MainMenu;
 class QTabWidget;
@@ -13,13 +15,22 @@ public:
     // No connection open: only the connection strip, the page control and the language button
     // work; "Kommunikation schliessen" is off.
     void applyNotConnected();
+    // The drive answered and the connection is being established: the address fields are locked
+    // and the connection can be closed.
+    void applyEstablishing();
     // A connection is open: the whole connection strip is locked but for closing and the language
     // button; opening and the bus search are off in the menu, the interface settings on.
     void applyConnected();
+    // After an upload with the connection open: page becomes the active page, every control is
+    // enabled and the connection strip locked as while connected.
+    void showConnectedPage(QWidget& page);
     // "AutoInit" checked: the manual connection fields are off.
     void applyAutoInit(bool checked);
 
 private:
+    // The fields of the manual way: telegram, identification and address.
+    std::array<QWidget*, 5> addressFields() const;
+
     QWidget& form_;
     ConnectionStrip& strip_;
     QTabWidget& pages_;

@@ -6,6 +6,7 @@
 #include "DriveLink.h"
 #include "DriveParameters.h"
 #include "FormHelpers.h"
+#include "LeaveHandler.h"
 #include "PkwErrorTexts.h"
 #include "PositionTab.h"
 #include "SetupCodes.h"
@@ -280,4 +281,30 @@ void PositionControl::Quittieren_BtnClick() {
     tab_.unsetCursor();
     tab_.Quittieren_Btn->setEnabled(true);
     link_.setControlWordBits(control_word::kAcknowledge, false);
+}
+
+void PositionControl::connectControls() {
+    PositionTab& t = tab_;
+    PositionControl* control = this;
+    connect(t.STW_CB, &QComboBox::activated, control, &PositionControl::STW_CBChange);
+    connect(t.BlockAus_CB, &QComboBox::activated, control, &PositionControl::BlockAus_CBChange);
+    for (QLineEdit* target : {t.Sollpos_ED, t.Sollpos3_ED}) {
+        LeaveHandler::attach(*target, [control, target] { control->Sollpos_EDExit(*target); });
+    }
+    LeaveHandler::attach(*t.Sollgesch_ED, [control] { control->Sollgesch_EDExit(); });
+    LeaveHandler::attach(*t.maxSollstrom_ED, [control] { control->maxSollstrom_EDExit(); });
+    LeaveHandler::attach(*t.anfang_ED, [control] { control->anfang_EDExit(); });
+    LeaveHandler::attach(*t.ziel_ED, [control] { control->ziel_EDExit(); });
+    connect(t.Bar, &PositionBar::markReleased, control, &PositionControl::markReleased);
+    // The buttons' captions are the other way round: "+" is TipMinus_Btn.
+    connect(t.TipMinus_Btn, &QPushButton::pressed, control,
+            [control] { control->jog(control_word::kJogPositive, true); });
+    connect(t.TipMinus_Btn, &QPushButton::released, control,
+            [control] { control->jog(control_word::kJogPositive, false); });
+    connect(t.TipPlus_Btn, &QPushButton::pressed, control,
+            [control] { control->jog(control_word::kJogNegative, true); });
+    connect(t.TipPlus_Btn, &QPushButton::released, control,
+            [control] { control->jog(control_word::kJogNegative, false); });
+    connect(t.Quittieren_Btn, &QPushButton::clicked, control,
+            &PositionControl::Quittieren_BtnClick);
 }

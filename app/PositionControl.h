@@ -31,6 +31,9 @@ public:
     // the actual-position edit.
     void setParameterTabControls(QLineEdit* target, QLineEdit* actualPosition);
 
+    // Connects the Position tab's controls to their handlers.
+    void connectControls();
+
     void STW_CBChange();
     // Leaving a target edit (also the target edit of the Parameter tab); the edit supplies the
     // text.

@@ -259,3 +259,12 @@ void PositionTab::applyTelegramLayout(bool ppo2) {
         widget->move(widget->x(), height - 41);
     }
 }
+
+void PositionTab::showExternalSetPointFields(bool on) {
+    for (QWidget* control : std::initializer_list<QWidget*>{maxSollstrom_ED, Label45, Label55}) {
+        control->setVisible(on);
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{BlockAus_CB, Label22}) {
+        control->setVisible(!on);
+    }
+}

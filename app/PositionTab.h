@@ -36,6 +36,8 @@ public:
     // Shows beside the speed set-point, in place of its unit, that the drive refused the value;
     // an empty text shows the unit again.
     void showSpeedRefusal(const QString& text, const QString& reason);
+    // In the external set-point mode the current limit takes the place of the block selection.
+    void showExternalSetPointFields(bool on);
 
     QWidget* Positions_Pnl;
     QComboBox* STW_CB;

@@ -22,7 +22,8 @@ constexpr int kFrameDecorationWidth = 120;
 } // namespace
 
 TEinst_Frm::TEinst_Frm(DialogService& dialogs, std::function<void()> endProgram, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : RetranslatingWindow<QDialog>(parent,
+                                   Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       dialogs_(dialogs), endProgram_(std::move(endProgram)) {
     setObjectName(QStringLiteral("Einst_Frm"));
 
@@ -49,13 +50,6 @@ TEinst_Frm::TEinst_Frm(DialogService& dialogs, std::function<void()> endProgram,
     layout->addWidget(Baudrate_GrB);
     layout->addLayout(buttons);
     retranslate();
-}
-
-void TEinst_Frm::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        retranslate();
-    }
-    QDialog::changeEvent(event);
 }
 
 void TEinst_Frm::showEvent(QShowEvent* event) {

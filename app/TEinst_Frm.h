@@ -2,6 +2,8 @@
 
 #include "StoredSettings.h"
 
+#include "RetranslatingWindow.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -15,7 +17,7 @@ class QPushButton;
 // The interface settings window: the PROFIBUS baud rate, kept as "Baudrate" in "Divers". It is
 // the gate of the first start: while no baud rate is stored it can be left only by saving one or
 // by ending the program.
-class TEinst_Frm : public QDialog {
+class TEinst_Frm : public RetranslatingWindow<QDialog> {
     Q_OBJECT
 
 public:
@@ -37,11 +39,10 @@ public slots:
     void reject() override;
 
 protected:
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    void retranslate();
+    void retranslate() override;
     void save();
 
     DialogService& dialogs_;

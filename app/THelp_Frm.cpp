@@ -12,7 +12,8 @@
 #include <QVBoxLayout>
 
 THelp_Frm::THelp_Frm(DialogService& dialogs, QString helpFolder, QWidget* parent)
-    : QWidget(parent, Qt::Window), dialogs_(dialogs), helpFolder_(std::move(helpFolder)) {
+    : RetranslatingWindow<QWidget>(parent, Qt::Window), dialogs_(dialogs),
+      helpFolder_(std::move(helpFolder)) {
     setObjectName(QStringLiteral("Help_Frm"));
     Help_Brw = NamedControl<QTextBrowser>(this, "Help_Brw");
     Help_Brw->setOpenExternalLinks(true);
@@ -54,11 +55,4 @@ bool THelp_Frm::ShowHelp(std::uint8_t language) {
 
 void THelp_Frm::retranslate() {
     setWindowTitle(QCoreApplication::translate("THelp_Frm", "Trelvik-Hilfe"));
-}
-
-void THelp_Frm::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        retranslate();
-    }
-    QWidget::changeEvent(event);
 }

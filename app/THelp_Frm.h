@@ -1,6 +1,8 @@
 #pragma once
 
+#include "RetranslatingWindow.h"
 #include <QString>
+
 #include <QWidget>
 
 #include <cstdint>
@@ -10,7 +12,7 @@ class QTextBrowser;
 
 // The program's help viewer: shows the help page of the UI language from the "help" folder beside
 // the executable, with its table of contents and links inside the page.
-class THelp_Frm : public QWidget {
+class THelp_Frm : public RetranslatingWindow<QWidget> {
     Q_OBJECT
 
 public:
@@ -28,11 +30,8 @@ public:
 
     QTextBrowser* Help_Brw;
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void retranslate();
+    void retranslate() override;
 
     DialogService& dialogs_;
     QString helpFolder_;

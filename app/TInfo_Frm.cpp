@@ -8,7 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TInfo_Frm::TInfo_Frm(const QString& executable, QWidget* parent) : QDialog(parent) {
+TInfo_Frm::TInfo_Frm(const QString& executable, QWidget* parent)
+    : RetranslatingWindow<QDialog>(parent) {
     setObjectName(QStringLiteral("Info_Frm"));
     Image1 = NamedControl<QLabel>(this, "Image1", QStringLiteral("Trelvik"));
     QFont title = Image1->font();
@@ -36,13 +37,6 @@ TInfo_Frm::TInfo_Frm(const QString& executable, QWidget* parent) : QDialog(paren
     copy_Lab->setText(QStringLiteral("Copyright by ") +
                       version.text(TVersionInformation::LegalCopyright));
     retranslate();
-}
-
-void TInfo_Frm::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        retranslate();
-    }
-    QDialog::changeEvent(event);
 }
 
 void TInfo_Frm::showEvent(QShowEvent* event) {

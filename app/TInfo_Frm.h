@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RetranslatingWindow.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -7,7 +9,7 @@ class QPushButton;
 
 // The about window: product, author note, version and copyright from the executable's version
 // block.
-class TInfo_Frm : public QDialog {
+class TInfo_Frm : public RetranslatingWindow<QDialog> {
     Q_OBJECT
 
 public:
@@ -22,9 +24,8 @@ public:
     QPushButton* Button1;
 
 protected:
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    void retranslate();
+    void retranslate() override;
 };

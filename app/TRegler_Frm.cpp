@@ -32,8 +32,9 @@ QLineEdit* GainEdit(QGroupBox* group, const char* name) {
 } // namespace
 
 TRegler_Frm::TRegler_Frm(TMyDocument& document, DialogService& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : RetranslatingWindow<QWidget>(parent, Qt::Dialog | Qt::CustomizeWindowHint |
+                                               Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                               Qt::WindowCloseButtonHint),
       document_(document), dialogs_(dialogs) {
     setObjectName(QStringLiteral("Regler_Frm"));
     poscontr_GrB = NamedControl<QGroupBox>(this, "poscontr_GrB");
@@ -134,13 +135,6 @@ void TRegler_Frm::retranslate() {
     for (int i = 0; i < 4; ++i) {
         gainCaptions_[i]->setText(i % 2 == 0 ? Text("P-Anteil") : Text("I-Anteil"));
     }
-}
-
-void TRegler_Frm::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        retranslate();
-    }
-    QWidget::changeEvent(event);
 }
 
 void TRegler_Frm::showEvent(QShowEvent* event) {

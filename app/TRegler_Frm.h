@@ -2,6 +2,8 @@
 
 #include "TView.h"
 
+#include "RetranslatingWindow.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -15,7 +17,7 @@ class TMyDocument;
 // The controller window: the P and I gains of the position and the speed controller as a second
 // view of the document. Its edits change only the document; a gain reaches the drive when the user
 // leaves the matching control on the main window's Position tab.
-class TRegler_Frm : public QWidget, public TView {
+class TRegler_Frm : public RetranslatingWindow<QWidget>, public TView {
     Q_OBJECT
 
 public:
@@ -39,11 +41,10 @@ public:
     QLineEdit* I_gesch_ED;
 
 protected:
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    void retranslate();
+    void retranslate() override;
     // The edit's integer, or nothing after telling the user that an integer is needed.
     bool readGain(const QLineEdit& edit, std::int32_t& gain);
 

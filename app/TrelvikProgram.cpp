@@ -2,23 +2,135 @@
 
 #include "DialogService.h"
 #include "EnterAsTabFilter.h"
+#include "MainMenu.h"
 #include "ParameterTab.h"
 #include "ProgramName.h"
 #include "TEinst_Frm.h"
 #include "TExtAusg_Frm.h"
 #include "TExtEing_Frm.h"
+#include "THelp_Frm.h"
 #include "TInfo_Frm.h"
 #include "TMain_Frm.h"
 #include "TMyDocument.h"
 #include "TRegler_Frm.h"
 #include "TSplash_Frm.h"
+#include "Texts.h"
 #include "UiEvents.h"
+#include "WindowPlacement.h"
 #include "WindowShell.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QPushButton>
 
 #include <exception>
+
+namespace {
+
+// What opens a window: an item of the main menu or a button of the Parameter tab (or nothing).
+struct Opener {
+    QAction* MainMenu::*menuItem = nullptr;
+    QPushButton* ParameterTab::*button = nullptr;
+};
+
+constexpr Opener Menu(QAction* MainMenu::*item) {
+    return {item, nullptr};
+}
+
+constexpr Opener Button(QPushButton* ParameterTab::*button) {
+    return {nullptr, button};
+}
+
+constexpr Opener kNoOpener{};
+
+// How the window shows when it is opened.
+enum class Opens { Modeless, Modal };
+
+// Kept: the window's position and size come from the registry key of its object name at every
+// show and go back there at every close. None: the program keeps none for it, or the window reads
+// its own once (the controller window).
+enum class Placement { None, Kept };
+
+using MakeWindow = std::unique_ptr<QWidget> (*)(WindowServices& services);
+
+std::unique_ptr<QWidget> MakeSettings(WindowServices& s) {
+    return std::make_unique<TEinst_Frm>(s.dialogs, s.endProgram, s.mainWindow);
+}
+
+std::unique_ptr<QWidget> MakeController(WindowServices& s) {
+    return std::make_unique<TRegler_Frm>(s.document, s.dialogs);
+}
+
+std::unique_ptr<QWidget> MakeAbout(WindowServices& s) {
+    return std::make_unique<TInfo_Frm>(s.executable, s.mainWindow);
+}
+
+std::unique_ptr<QWidget> MakeExternalOutputs(WindowServices& s) {
+    return std::make_unique<TExtAusg_Frm>(s.driveLink, s.externalOutputs);
+}
+
+std::unique_ptr<QWidget> MakeExternalInputs(WindowServices& s) {
+    return std::make_unique<TExtEing_Frm>(s.driveLink, s.externalInputs);
+}
+
+// One secondary window: object name, caption of a window still to be built, opener, how it shows,
+// its placement, and how it is built (none: an empty window with the caption).
+struct WindowEntry {
+    const char* objectName;
+    const char* caption;
+    Opener opener;
+    Opens opens;
+    Placement placement;
+    MakeWindow make = nullptr;
+};
+
+// The secondary windows in their order of creation, after the main window.
+const WindowEntry kWindows[] = {
+    {"Einst_Frm", "", Menu(&MainMenu::Optionen1), Opens::Modal, Placement::None, MakeSettings},
+    {"Parameterliste_Frm", "Parameterliste", kNoOpener, Opens::Modeless, Placement::Kept},
+    {"Regler_Frm", "", Button(&ParameterTab::Regler_Btn), Opens::Modeless, Placement::None,
+     MakeController},
+    {"Info_Frm", "", Menu(&MainMenu::Info1), Opens::Modal, Placement::None, MakeAbout},
+    {"NetScan_Frm", "Net scan", kNoOpener, Opens::Modeless, Placement::None},
+    {"Trace_Frm", "Trace", Menu(&MainMenu::Trace1), Opens::Modeless, Placement::Kept},
+    {"Mask_Frm", "Maske", kNoOpener, Opens::Modeless, Placement::None},
+    {"PZDManu_Frm", "PZD Manuell", kNoOpener, Opens::Modeless, Placement::Kept},
+    {"ShowSim_Frm", "Simulation", kNoOpener, Opens::Modeless, Placement::Kept},
+    {"Inplace_Frm", "Inplace", kNoOpener, Opens::Modeless, Placement::None},
+    {"ExtAusg_Frm", "", Button(&ParameterTab::ExtAusg_Btn), Opens::Modal, Placement::None,
+     MakeExternalOutputs},
+    {"ExtEing_Frm", "", Button(&ParameterTab::ExtEing_Btn), Opens::Modal, Placement::None,
+     MakeExternalInputs},
+};
+
+// Reads a window's placement at every show and writes it at every close.
+class PlacementKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show) {
+            RestoreWindowPlacement(*window);
+        } else if (event->type() == QEvent::Close) {
+            SaveWindowPlacement(*window);
+        }
+        return false;
+    }
+};
+
+void Open(QWidget& window, Opens opens) {
+    if (opens == Opens::Modal) {
+        static_cast<QDialog&>(window).exec();
+        return;
+    }
+    window.show();
+    window.raise();
+}
+
+} // namespace
 
 TrelvikProgram::TrelvikProgram(DialogService& dialogs, QStringList arguments)
     : document_(std::make_unique<TMyDocument>()), dialogs_(dialogs),
@@ -72,11 +184,9 @@ int TrelvikProgram::run() {
 void TrelvikProgram::createWindows() {
     enterFilter_ = std::make_unique<EnterAsTabFilter>();
     QCoreApplication::instance()->installEventFilter(enterFilter_.get());
-    auto keep = [this](std::unique_ptr<QWidget> window) {
-        windowOrder_.push_back(window.get());
-        windows_.push_back(std::move(window));
-    };
-    auto main = std::make_unique<TMain_Frm>(*document_, dialogs_, texts_, splash_ ? this : nullptr);
+    MainWindowCompanions& companions = *this;
+    auto main = std::make_unique<TMain_Frm>(*document_, dialogs_, texts_, splash_ ? this : nullptr,
+                                            companions);
     mainWindow_ = main.get();
     // The program ends with its main window, even while other windows of it are still open.
     QObject::connect(mainWindow_, &TMain_Frm::closed, [this] {
@@ -84,45 +194,79 @@ void TrelvikProgram::createWindows() {
             QCoreApplication::exit(0);
         }
     });
-    keep(std::move(main));
-    auto settings = std::make_unique<TEinst_Frm>(
-        dialogs_,
-        [this] {
-            // Before the message loop runs, the start-up sees the request itself.
-            if (messageLoopRunning_) {
-                QCoreApplication::exit(0);
-            }
-        },
-        mainWindow_);
-    settingsWindow_ = settings.get();
-    keep(std::move(settings));
-    keep(std::make_unique<WindowShell>("TParameterliste_Frm", "Parameterliste"));
-    auto controller = std::make_unique<TRegler_Frm>(*document_, dialogs_);
-    QWidget* controllerWindow = controller.get();
-    keep(std::move(controller));
-    const QString executable =
-        arguments_.isEmpty() ? QCoreApplication::applicationFilePath() : arguments_.first();
-    auto about = std::make_unique<TInfo_Frm>(executable, mainWindow_);
-    aboutWindow_ = about.get();
-    keep(std::move(about));
-    keep(std::make_unique<WindowShell>("TNetScan_Frm", "Net scan"));
-    auto trace = std::make_unique<WindowShell>("TTrace_Frm", "Trace");
-    QWidget* traceWindow = trace.get();
-    keep(std::move(trace));
-    keep(std::make_unique<WindowShell>("TMask_Frm", "Maske"));
-    keep(std::make_unique<WindowShell>("TPZDManu_Frm", "PZD Manuell"));
-    keep(std::make_unique<WindowShell>("TShowSim_Frm", "Simulation"));
-    keep(std::make_unique<WindowShell>("TInplace_Frm", "Inplace"));
-    ParameterTab& parameters = *mainWindow_->TabSheet2;
-    auto outputs =
-        std::make_unique<TExtAusg_Frm>(mainWindow_->driveLink(), parameters.externalOutputs);
-    QObject::connect(parameters.ExtAusg_Btn, &QPushButton::clicked, outputs.get(), &QDialog::exec);
-    keep(std::move(outputs));
-    auto inputs =
-        std::make_unique<TExtEing_Frm>(mainWindow_->driveLink(), parameters.externalInputs);
-    QObject::connect(parameters.ExtEing_Btn, &QPushButton::clicked, inputs.get(), &QDialog::exec);
-    keep(std::move(inputs));
-    mainWindow_->setCompanions(settingsWindow_, aboutWindow_, traceWindow, controllerWindow);
+    windowOrder_.push_back(mainWindow_);
+    windows_.push_back(std::move(main));
+    helpWindow_ = new THelp_Frm(dialogs_, THelp_Frm::DefaultHelpFolder(), mainWindow_);
+    QObject::connect(mainWindow_->menu->TrelvikHilfe1, &QAction::triggered, helpWindow_,
+                     [help = helpWindow_] { help->ShowHelp(Texts::language()); });
+
+    WindowServices services{*document_,
+                            dialogs_,
+                            mainWindow_->session().link,
+                            mainWindow_,
+                            arguments_.isEmpty() ? QCoreApplication::applicationFilePath()
+                                                 : arguments_.first(),
+                            [this] {
+                                // Before the message loop runs, the start-up sees the request
+                                // itself.
+                                if (messageLoopRunning_) {
+                                    QCoreApplication::exit(0);
+                                }
+                            },
+                            mainWindow_->TabSheet2->externalInputs,
+                            mainWindow_->TabSheet2->externalOutputs};
+    for (const WindowEntry& entry : kWindows) {
+        std::unique_ptr<QWidget> window =
+            entry.make
+                ? entry.make(services)
+                : std::make_unique<WindowShell>(
+                      (QByteArrayLiteral("T") + entry.objectName).constData(), entry.caption);
+        window->setObjectName(QString::fromLatin1(entry.objectName));
+        if (entry.placement == Placement::Kept) {
+            window->installEventFilter(new PlacementKeeper(window.get()));
+        }
+        QWidget* shown = window.get();
+        const Opens opens = entry.opens;
+        if (entry.opener.menuItem) {
+            QObject::connect(mainWindow_->menu->*entry.opener.menuItem, &QAction::triggered, shown,
+                             [shown, opens] { Open(*shown, opens); });
+        }
+        if (entry.opener.button) {
+            QObject::connect(mainWindow_->TabSheet2->*entry.opener.button, &QPushButton::clicked,
+                             shown, [shown, opens] { Open(*shown, opens); });
+        }
+        windowOrder_.push_back(shown);
+        windows_.push_back(std::move(window));
+    }
+}
+
+TEinst_Frm* TrelvikProgram::settingsWindow() const {
+    return qobject_cast<TEinst_Frm*>(window(QStringLiteral("Einst_Frm")));
+}
+
+TInfo_Frm* TrelvikProgram::aboutWindow() const {
+    return qobject_cast<TInfo_Frm*>(window(QStringLiteral("Info_Frm")));
+}
+
+bool TrelvikProgram::settingsGateEndsProgram() {
+    TEinst_Frm* settings = settingsWindow();
+    if (!settings) {
+        return false;
+    }
+    settings->exec();
+    return settings->programEndRequested();
+}
+
+void TrelvikProgram::showTraceWindow(bool visible) {
+    if (QWidget* trace = window(QStringLiteral("Trace_Frm"))) {
+        trace->setVisible(visible);
+    }
+}
+
+void TrelvikProgram::closeTraceWindow() {
+    if (QWidget* trace = window(QStringLiteral("Trace_Frm"))) {
+        trace->close();
+    }
 }
 
 QWidget* TrelvikProgram::window(const QString& objectName) const {

@@ -1,25 +1,50 @@
 #pragma once
 
+#include "MainWindowCompanions.h"
 #include "StartupProgress.h"
 #include "WindowTexts.h"
 
 #include <QStringList>
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class DialogService;
+class DriveLink;
 class EnterAsTabFilter;
 class QWidget;
 class TEinst_Frm;
+class THelp_Frm;
 class TInfo_Frm;
 class TMain_Frm;
 class TMyDocument;
 class TSplash_Frm;
 
+// What a secondary window may take when it is built: the pieces of the program it needs, never
+// the main window's parts.
+struct WindowServices {
+    TMyDocument& document;
+    DialogService& dialogs;
+    DriveLink& driveLink;
+    // Modal windows centre on the main window.
+    QWidget* mainWindow;
+    // The program's own file (the first command-line element).
+    QString executable;
+    // Ends the message loop, for a window from which the user ends the program.
+    std::function<void()> endProgram;
+    // The external-input function bytes of parameter 31, as the program holds them.
+    std::array<std::uint8_t, 4>& externalInputs;
+    // The external-output masks of parameter 32, as the program holds them.
+    std::array<std::int32_t, 4>& externalOutputs;
+};
+
 // The program's run: the document first, the splash window unless "/NOSPLASH" is given, every
-// window once in its order, the message loop, the exception display, the document last.
-class TrelvikProgram : public StartupProgress {
+// window once in its order, the message loop, the exception display, the document last. Every
+// secondary window is declared once in its window list (TrelvikProgram.cpp).
+class TrelvikProgram : public StartupProgress, private MainWindowCompanions {
 public:
     TrelvikProgram(DialogService& dialogs, QStringList arguments);
     ~TrelvikProgram() override;
@@ -39,8 +64,10 @@ public:
     TMyDocument& document() { return *document_; }
     TMain_Frm* mainWindow() { return mainWindow_; }
     TSplash_Frm* splash() { return splash_.get(); }
-    TEinst_Frm* settingsWindow() { return settingsWindow_; }
-    TInfo_Frm* aboutWindow() { return aboutWindow_; }
+    TEinst_Frm* settingsWindow() const;
+    TInfo_Frm* aboutWindow() const;
+    // The help viewer, which stands beside the windows: it shows the help pages.
+    THelp_Frm* helpWindow() const { return helpWindow_; }
     // Every window in creation order.
     const std::vector<QWidget*>& windows() const { return windowOrder_; }
     QWidget* window(const QString& objectName) const;
@@ -53,6 +80,11 @@ private:
     void createWindows();
     void showError(const QString& text);
 
+    // MainWindowCompanions
+    bool settingsGateEndsProgram() override;
+    void showTraceWindow(bool visible) override;
+    void closeTraceWindow() override;
+
     // Declared first: created before and destroyed after every window.
     std::unique_ptr<TMyDocument> document_;
     DialogService& dialogs_;
@@ -63,7 +95,6 @@ private:
     std::vector<std::unique_ptr<QWidget>> windows_;
     std::vector<QWidget*> windowOrder_;
     TMain_Frm* mainWindow_ = nullptr;
-    TEinst_Frm* settingsWindow_ = nullptr;
-    TInfo_Frm* aboutWindow_ = nullptr;
+    THelp_Frm* helpWindow_ = nullptr;
     bool messageLoopRunning_ = false;
 };

@@ -1,18 +1,14 @@
 #include "WindowShell.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 
 WindowShell::WindowShell(const char* className, const char* caption, QWidget* parent)
-    : QWidget(parent, Qt::Window), className_(className), caption_(caption) {
+    : RetranslatingWindow<QWidget>(parent, Qt::Window), className_(className), caption_(caption) {
     setObjectName(QString::fromLatin1(className).mid(1));
-    setWindowTitle(QCoreApplication::translate(className, caption));
+    retranslate();
     resize(480, 320);
 }
 
-void WindowShell::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        setWindowTitle(QCoreApplication::translate(className_, caption_));
-    }
-    QWidget::changeEvent(event);
+void WindowShell::retranslate() {
+    setWindowTitle(QCoreApplication::translate(className_, caption_));
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "RetranslatingWindow.h"
+
 #include <QWidget>
 
 // A secondary window whose content comes with a later part of the program: it exists for the
 // whole run with its name and caption, so the windows are created in their order from the start.
-class WindowShell : public QWidget {
+class WindowShell : public RetranslatingWindow<QWidget> {
     Q_OBJECT
 
 public:
@@ -12,10 +14,9 @@ public:
     // without its leading "T".
     WindowShell(const char* className, const char* caption, QWidget* parent = nullptr);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
+    void retranslate() override;
+
     const char* className_;
     const char* caption_;
 };

@@ -1,12 +1,11 @@
 #include "LinkParameterAccess.h"
 
 #include "DriveLink.h"
-#include "ProfibusHost.h"
 #include "StatusSink.h"
 #include "UiEvents.h"
 
-LinkParameterAccess::LinkParameterAccess(ProfibusHost& host, DriveLink& link)
-    : host_(host), link_(link) {}
+LinkParameterAccess::LinkParameterAccess(StatusSink& status, DriveLink& link)
+    : status_(status), link_(link) {}
 
 int LinkParameterAccess::read(int code, int index, bool quiet, std::int32_t& value) {
     const ParameterResult read = link_.read(code, index, quiet);
@@ -37,7 +36,5 @@ void LinkParameterAccess::pause(int milliseconds) {
 }
 
 void LinkParameterAccess::showStatus(const QString& text) {
-    if (StatusSink* statusBar = host_.statusBar()) {
-        statusBar->setStatusText(text);
-    }
+    status_.setStatusText(text);
 }

@@ -3,13 +3,12 @@
 #include "ParameterAccess.h"
 
 class DriveLink;
-class ProfibusHost;
+class StatusSink;
 
-// Parameter accesses of the setup sequences through the drive link, with the main window's status
-// bar.
+// Parameter accesses of the setup sequences through the drive link, reporting in the status bar.
 class LinkParameterAccess : public ParameterAccess {
 public:
-    LinkParameterAccess(ProfibusHost& host, DriveLink& link);
+    LinkParameterAccess(StatusSink& status, DriveLink& link);
 
     int read(int code, int index, bool quiet, std::int32_t& value) override;
     int write(int code, std::int32_t value) override;
@@ -20,6 +19,6 @@ public:
     void showStatus(const QString& text) override;
 
 private:
-    ProfibusHost& host_;
+    StatusSink& status_;
     DriveLink& link_;
 };

@@ -5,9 +5,8 @@
 #include "DriveMemoryCommands.h"
 #include "DriveParameters.h"
 #include "FormHelpers.h"
-#include "LookupText.h"
 #include "ParameterTransaction.h"
-#include "ProfibusHost.h"
+#include "PkwErrorTexts.h"
 #include "SetupParameterDownload.h"
 #include "SetupParameterHost.h"
 #include "SetupParameterUpload.h"
@@ -51,6 +50,8 @@ constexpr const char* kCaptions[] = {
 constexpr int kLowestNode = 3;
 constexpr int kHighestNode = 126;
 constexpr int kOutputLimitIndex = 569;
+// The response identifier of the parameter channel's error answer.
+constexpr int kParameterErrorAnswer = 7;
 // A speed proposal with as many digits as the drive's data give.
 constexpr float kLongSpeed = 9999999.0f;
 
@@ -67,10 +68,9 @@ QString TenThousandths(std::int32_t value) {
 
 } // namespace
 
-ParameterTab::ParameterTab(ProfibusHost& bus, TTimerThread::Host& exchange,
+ParameterTab::ParameterTab(DriveLink& link, DialogService& dialogs, StatusSink& status,
                            SetupParameterHost& host, QWidget* parent)
-    : QWidget(parent), bus_(bus), exchange_(exchange), host_(host),
-      access_(bus, exchange.driveLink()) {
+    : QWidget(parent), link_(link), dialogs_(dialogs), host_(host), access_(status, link) {
     buildForm();
     connectHandlers();
     retranslate();
@@ -146,9 +146,8 @@ void ParameterTab::buildForm() {
     const QString longTime = QStringLiteral("min");
     ReserveWidth(*Vorsch1_Lab, {SpeedProposal::ReferenceText(kLongSpeed, longUnit, longTime)});
     QStringList maximumTexts;
-    for (const std::uint8_t language : {0, 1}) {
-        maximumTexts << SpeedProposal::MaximumText(
-            LookupText(language, QStringLiteral("Vorsch2_Lab")), kLongSpeed, longUnit, longTime);
+    for (const QString& caption : Texts::textInEachLanguage(QStringLiteral("Vorsch2_Lab"))) {
+        maximumTexts << SpeedProposal::MaximumText(caption, kLongSpeed, longUnit, longTime);
     }
     ReserveWidth(*Vorsch2_Lab, maximumTexts);
     for (QLabel* unit : {Einheit1_Lab, Einheit2_Lab}) {
@@ -357,10 +356,9 @@ void ParameterTab::applyUpload(const UploadedSetup& setup) {
     }
     if (setup.telegram && *setup.telegram >= 1 && *setup.telegram <= Telegramm_CB->count()) {
         Telegramm_CB->setCurrentIndex(*setup.telegram - 1);
-        if (Telegramm_CB->currentIndex() != bus_.telegramSelection()) {
-            bus_.dialogs().messageBox(Texts::text(QStringLiteral("otherPPO")),
-                                      QStringLiteral("Warning"), MessageIcon::Warning,
-                                      MessageButtons::Ok);
+        if (Telegramm_CB->currentIndex() != host_.masterTelegram()) {
+            dialogs_.messageBox(Texts::text(QStringLiteral("otherPPO")), QStringLiteral("Warning"),
+                                MessageIcon::Warning, MessageButtons::Ok);
         }
     }
     if (setup.operatingMode) {
@@ -451,7 +449,7 @@ void ParameterTab::WriteSetupParameters() {
     values.telegram = Telegramm_CB->currentIndex() + 1;
 
     WaitCursor wait;
-    const CriticalSectionLock lock = exchange_.driveLink().hold();
+    const CriticalSectionLock lock = link_.hold();
     Write_Btn->setEnabled(false);
     std::vector<ParameterWrite> sequence = SetupDownloadSequence(values);
     if (!SetupCodes::AxisFromText(Achsart_CB->currentText())) {
@@ -471,7 +469,12 @@ void ParameterTab::Read_BtnClick() {
     QFont font = Read_Btn->font();
     font.setBold(false);
     Read_Btn->setFont(font);
-    host_.setupParametersRead();
+    host_.setupParametersRead(*this);
+    lockUploadedFields();
+    Read_Btn->setEnabled(true);
+}
+
+void ParameterTab::lockUploadedFields() {
     extSollwert_RBtn->setEnabled(Telegramm_CB->currentIndex() != 0);
     if (axisType() == AxisType::Rotary) {
         Label8->setEnabled(false);
@@ -479,13 +482,12 @@ void ParameterTab::Read_BtnClick() {
         Label9->setVisible(false);
     }
     Lageist_ED->setEnabled(false);
-    Read_Btn->setEnabled(true);
 }
 
 // ---- speed proposals ----------------------------------------------------------------------------
 
 void ParameterTab::UpdateSpeedProposals() {
-    if (!bus_.cyclicThread() && !exchange_.driveLink().connected()) {
+    if (!link_.connected()) {
         return;
     }
     int gear = 0;
@@ -496,7 +498,7 @@ void ParameterTab::UpdateSpeedProposals() {
     }
     std::int32_t outputLimit = 0;
     {
-        const CriticalSectionLock lock = exchange_.driveLink().hold();
+        const CriticalSectionLock lock = link_.hold();
         if (access_.read(drive_parameter::kMotorParameters, kOutputLimitIndex, false,
                          outputLimit) != 0) {
             return;
@@ -648,7 +650,7 @@ void ParameterTab::Edit14Exit() {
 void ParameterTab::OperatingModeClick() {
     const std::int32_t mode = selectedOperatingMode();
     host_.setExternalSetPointMode(mode == SetupCodes::kExternalSetPoints);
-    if (exchange_.driveLink().connected()) {
+    if (link_.connected()) {
         writeParameter(drive_parameter::kOperatingMode, mode);
     }
 }
@@ -657,8 +659,8 @@ void ParameterTab::OperatingModeClick() {
 
 void ParameterTab::DefProfi_BtnClick() {
     const DialogAnswer answer =
-        bus_.dialogs().messageBox(Texts::text(QStringLiteral("ParamDefault")), QString(),
-                                  MessageIcon::None, MessageButtons::YesNo);
+        dialogs_.messageBox(Texts::text(QStringLiteral("ParamDefault")), QString(),
+                            MessageIcon::None, MessageButtons::YesNo);
     if (answer != DialogAnswer::Yes) {
         return;
     }
@@ -691,11 +693,40 @@ void ParameterTab::ParameterSpeichernClick() {
 
 void ParameterTab::Button2Click() {
     WaitCursor wait;
-    const CriticalSectionLock lock = exchange_.driveLink().hold();
+    const CriticalSectionLock lock = link_.hold();
     std::int32_t target = 0;
     if (access_.read(drive_parameter::kTargetPosition, 0, false, target) !=
         ParameterAccess::kNotConnected) {
-        bus_.showParameterError(exchange_.driveLink().received());
+        showParameterError(link_.received());
+    }
+}
+
+void ParameterTab::showParameterError(const PPO2& answer) {
+    const auto colour = [](QLabel* label, const QColor& c) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, c);
+        label->setPalette(palette);
+    };
+    const int identifier = (static_cast<std::uint16_t>(answer.PKE) >> 12) & 0xF;
+    if (identifier != kParameterErrorAnswer) {
+        Label59->setText(QString());
+        colour(Label47, QColor(0, 128, 0));
+        Label47->setText(!Texts::english() ? QStringLiteral("kein Fehler!")
+                                           : QStringLiteral("no Error!"));
+        for (QLabel* label : {Label3, Label57, Label43}) {
+            label->setText(QStringLiteral(" - "));
+        }
+        return;
+    }
+    const int errorNumber = static_cast<std::uint16_t>(answer.PWE2);
+    colour(Label47, QColor(255, 0, 0));
+    Label47->setText(Texts::text(QStringLiteral("Fehler")));
+    colour(Label59, QColor(255, 0, 0));
+    Label59->setText(Texts::text(QStringLiteral("Parameterfehler")));
+    Label3->setText(QString::number(answer.PKE & 0x0FFF));
+    if (const std::optional<QString> description = PkwErrorText(errorNumber, !Texts::english())) {
+        Label43->setText(QString::number(errorNumber));
+        Label57->setText(*description);
     }
 }
 
@@ -748,7 +779,7 @@ bool ParameterTab::fieldInteger(const QLineEdit& field, int& value) {
 }
 
 void ParameterTab::showError(const QString& text, const QString& caption) {
-    bus_.dialogs().messageBox(text, caption, MessageIcon::Stop, MessageButtons::Ok);
+    dialogs_.messageBox(text, caption, MessageIcon::Stop, MessageButtons::Ok);
 }
 
 void ParameterTab::writeParameter(int code, std::int32_t value) {

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "LinkParameterAccess.h"
+#include "PPO2.h"
 #include "SetupCodes.h"
-#include "TTimerThread.h"
 
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
 
-class ProfibusHost;
+class DialogService;
+class DriveLink;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -17,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class SetupParameterHost;
+class StatusSink;
 struct UploadedSetup;
 
 // The "Parameter" tab: the drive's setup parameters with their upload, download and single-field
@@ -26,8 +28,8 @@ class ParameterTab : public QWidget {
     Q_OBJECT
 
 public:
-    ParameterTab(ProfibusHost& bus, TTimerThread::Host& exchange, SetupParameterHost& host,
-                 QWidget* parent = nullptr);
+    ParameterTab(DriveLink& link, DialogService& dialogs, StatusSink& status,
+                 SetupParameterHost& host, QWidget* parent = nullptr);
 
     void retranslate();
 
@@ -38,6 +40,12 @@ public:
     void WriteSetupParameters();
     // Refreshes the speed proposals beside the reference and maximum speed.
     void UpdateSpeedProposals();
+    // After an upload with the connection open: the external set-point mode only with PPO2, the
+    // travel field off for a rotary axis, the actual position read-only.
+    void lockUploadedFields();
+    // The parameter channel's answer in the error labels: the parameter and the error number with
+    // its description for an error answer (identifier 7), else "no error".
+    void showParameterError(const PPO2& answer);
 
     // The external-input function bytes and external-output masks (parameters 31 and 32) that
     // the upload reads and the download writes.
@@ -127,8 +135,8 @@ private:
     void showError(const QString& text, const QString& caption);
     void writeParameter(int code, std::int32_t value);
 
-    ProfibusHost& bus_;
-    TTimerThread::Host& exchange_;
+    DriveLink& link_;
+    DialogService& dialogs_;
     SetupParameterHost& host_;
     LinkParameterAccess access_;
     QList<QLabel*> captions_;

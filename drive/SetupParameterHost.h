@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <cstdint>
 
 // The values of the drive view document that the Parameter tab reads and changes.
@@ -20,9 +22,9 @@ struct SharedSetupValues {
     QString timeUnit;
 };
 
-// What the Parameter tab needs of the main window beyond the bus: the document, the external
-// set-point mode, the last file of the window's open dialog and the window's controls after an
-// upload. The main window implements it.
+// What the Parameter tab needs from outside beyond the drive link: the document, the master
+// telegram chosen, the external set-point mode, the last file of the open dialog and the window's
+// controls after an upload.
 class SetupParameterHost {
 public:
     virtual ~SetupParameterHost() = default;
@@ -30,11 +32,13 @@ public:
     virtual SharedSetupValues sharedSetupValues() const = 0;
     // Changes the document; views are notified only for values that really changed.
     virtual void setSharedSetupValues(const SharedSetupValues& values) = 0;
+    // The master telegram chosen for the connection: 0 PPO1, 1 PPO2.
+    virtual int masterTelegram() const = 0;
     // Operating mode 2: with PPO2 the set-points then reach the drive in the process data only.
     virtual void setExternalSetPointMode(bool on) = 0;
-    // The last file chosen in the main window's open dialog; empty when none.
+    // The last file chosen in the program's open dialog; empty when none.
     virtual QString lastOpenedFileName() const = 0;
-    // After the "Lesen" button's upload: the Parameter tab becomes the active page, every control
-    // is enabled and the connection controls are locked as while a connection is open.
-    virtual void setupParametersRead() = 0;
+    // After the "Lesen" button's upload: page (the Parameter tab) becomes the active page, every
+    // control is enabled and the connection controls are locked as while a connection is open.
+    virtual void setupParametersRead(QWidget& page) = 0;
 };

@@ -32,4 +32,8 @@ QString text(const char* key) {
     return text(QString::fromLatin1(key));
 }
 
+QStringList textInEachLanguage(const QString& key) {
+    return {LookupText(0, key), LookupText(1, key)};
+}
+
 } // namespace Texts

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -20,5 +21,7 @@ bool english();
 // The message text of the key in the UI language; see LookupText.
 QString text(const QString& key);
 QString text(const char* key);
+// The message text of the key in English and in German, for room that fits either.
+QStringList textInEachLanguage(const QString& key);
 
 } // namespace Texts

@@ -422,7 +422,7 @@ private slots:
         QVERIFY(Connected(main));
         ParameterTab& parameters = *main->TabSheet2;
         parameters.Label47->clear();
-        main->showParameterError(PPO2{});
+        parameters.showParameterError(PPO2{});
         QCOMPARE(parameters.Label47->text(),
                  german ? QStringLiteral("kein Fehler!") : QStringLiteral("no Error!"));
         main->PageControl1->setCurrentWidget(&parameters);

@@ -281,12 +281,12 @@ private slots:
         TMain_Frm* main = program.mainWindow();
         QCOMPARE(main->menu->TrelvikHilfe1->shortcut(), QKeySequence(Qt::Key_F1));
         main->menu->TrelvikHilfe1->trigger();
-        QVERIFY(main->helpWindow().isVisible());
-        QCOMPARE(main->helpWindow().Help_Brw->source().fileName(),
+        QVERIFY(program.helpWindow()->isVisible());
+        QCOMPARE(program.helpWindow()->Help_Brw->source().fileName(),
                  QStringLiteral("TrelvikHelp_en.html"));
         main->strip->Lan_Btn->click();
         main->menu->TrelvikHilfe1->trigger();
-        QCOMPARE(main->helpWindow().Help_Brw->source().fileName(),
+        QCOMPARE(program.helpWindow()->Help_Brw->source().fileName(),
                  QStringLiteral("TrelvikHelp_de.html"));
         QVERIFY(dialogs.calls.empty());
         main->close();

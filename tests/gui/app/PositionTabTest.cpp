@@ -5,6 +5,7 @@
 #include "GuiTestSupport.h"
 #include "LookupText.h"
 #include "ParameterTab.h"
+#include "ParameterTabHost.h"
 #include "PkwErrorTexts.h"
 #include "PositionBar.h"
 #include "ScriptedDialogService.h"
@@ -265,14 +266,14 @@ private slots:
         PPO2 answer;
         answer.PKE = static_cast<std::int16_t>(0x7000 | 41);
         answer.PWE2 = 100;
-        p.main->showParameterError(answer);
+        parameters.showParameterError(answer);
         QCOMPARE(parameters.Label3->text(), QStringLiteral("41"));
         QCOMPARE(parameters.Label57->text(), QStringLiteral("''"));
         answer.PWE2 = 55;
-        p.main->showParameterError(answer);
+        parameters.showParameterError(answer);
         QCOMPARE(parameters.Label43->text(), QStringLiteral("100"));
         answer.PKE = static_cast<std::int16_t>(0x8000 | 41);
-        p.main->showParameterError(answer);
+        parameters.showParameterError(answer);
         QCOMPARE(parameters.Label47->text(), QStringLiteral("kein Fehler!"));
         QCOMPARE(parameters.Label43->text(), QStringLiteral(" - "));
     }
@@ -306,7 +307,7 @@ private slots:
         };
         for (const auto& c : cases) {
             p.main->PageControl1->setCurrentWidget(c.page);
-            p.main->setExternalSetPointMode(c.externalMode);
+            p.main->parameterHost().setExternalSetPointMode(c.externalMode);
             p.dialogs.calls.clear();
             c.edit->setText(QString::fromLatin1(c.typed));
             Leave(c.edit);

@@ -2,6 +2,7 @@
 #include "EmbeddedLine.h"
 #include "GuiTestSupport.h"
 #include "LookupText.h"
+#include "MainMenu.h"
 #include "ParameterTab.h"
 #include "PositionTab.h"
 #include "Registry.h"
@@ -16,6 +17,7 @@
 #include "TrelvikProgram.h"
 #include "VersionBlock.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -65,6 +67,56 @@ class ShellTest : public QObject {
 
 private slots:
     void init() { home_ = FreshCase(vline::TimingMode::Fast); }
+
+    // The window list's openers show their windows; the settings and about boxes run modally on
+    // the main window. The trace window reads its placement at every show and writes it back at
+    // its close, which the program's close brings about.
+    void windowsOpenFromTheirOpenersAndTheTraceWindowKeepsItsPlacement() {
+        StoreSettings({{"Baudrate", 9}});
+        ScriptedDialogService dialogs;
+        const QRect placement(60, 70, 320, 240);
+        {
+            TrelvikProgram program(dialogs, kNoSplash);
+            QVERIFY(program.start());
+            TMain_Frm* main = program.mainWindow();
+            QWidget* controller = program.window(QStringLiteral("Regler_Frm"));
+            QVERIFY(!controller->isVisible());
+            emit main->TabSheet2->Regler_Btn->clicked();
+            QVERIFY(controller->isVisible());
+            for (QAction* item : {main->menu->Optionen1, main->menu->Info1}) {
+                QString shownModally;
+                QTimer::singleShot(0, [&shownModally] {
+                    if (QWidget* modal = QApplication::activeModalWidget()) {
+                        shownModally = modal->objectName();
+                        modal->close();
+                    }
+                });
+                item->trigger();
+                QCOMPARE(shownModally, item == main->menu->Info1 ? QStringLiteral("Info_Frm")
+                                                                 : QStringLiteral("Einst_Frm"));
+            }
+            QWidget* trace = program.window(QStringLiteral("Trace_Frm"));
+            QVERIFY(!trace->isVisible());
+            main->menu->Trace1->trigger();
+            QVERIFY(trace->isVisible());
+            trace->setGeometry(placement);
+            main->close();
+        }
+        {
+            Registry registry;
+            QVERIFY(registry.openKey(QStringLiteral("Trace_Frm"), false));
+            QCOMPARE(registry.readInteger(QStringLiteral("Left")), placement.left());
+            QCOMPARE(registry.readInteger(QStringLiteral("Height")), placement.height());
+        }
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        QWidget* trace = program.window(QStringLiteral("Trace_Frm"));
+        QVERIFY(trace->geometry() != placement);
+        program.mainWindow()->menu->Trace1->trigger();
+        QCOMPARE(trace->geometry(), placement);
+        QVERIFY(dialogs.calls.empty());
+        program.mainWindow()->close();
+    }
 
     void firstStartOpensTheSettingsAndCancelEndsWithoutWriting() {
         ScriptedDialogService dialogs;

@@ -3,12 +3,14 @@
 #include "TExtAusg_Frm.h"
 #include "TExtEing_Frm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -44,6 +46,35 @@ class ExternalIoTest : public QObject {
 
 private slots:
     void init() { home_ = FreshCase(vline::TimingMode::Fast); }
+
+    // The Parameter tab's buttons open the windows modally; opening and leaving them write nothing.
+    void theParameterTabsButtonsOpenTheWindowsModally() {
+        ConnectedProgram p;
+        const std::size_t opened = p.recorder->exchangeCount();
+        const std::pair<QPushButton*, QString> openers[] = {
+            {p.main->TabSheet2->ExtEing_Btn, QStringLiteral("ExtEing_Frm")},
+            {p.main->TabSheet2->ExtAusg_Btn, QStringLiteral("ExtAusg_Frm")},
+        };
+        for (const auto& [button, name] : openers) {
+            // The outputs window reads the drive as it shows, so the check waits until the
+            // window runs modally.
+            QString shownModally;
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, [&shownModally, &poll] {
+                if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    poll.stop();
+                    shownModally = modal->objectName();
+                    modal->reject();
+                }
+            });
+            poll.start(10);
+            QVERIFY(button->isEnabled());
+            button->click();
+            QCOMPARE(shownModally, name);
+        }
+        QVERIFY(p.recorder->writeRequestsFor(31, opened).empty());
+        QVERIFY(p.recorder->writeRequestsFor(32, opened).empty());
+    }
 
     void anInvertedInputIsWrittenWithBit7AndShownSoAgain() {
         ConnectedProgram p;
@@ -100,8 +131,8 @@ private slots:
 
     void theOutputRowsShowTheMaskAndCancelRestoresIt() {
         ConnectedProgram p;
-        QCOMPARE(p.main->driveLink().writeElement(32, 1, 0x00010002), 0);
-        QCOMPARE(p.main->driveLink().writeElement(32, 3, 0x00000300), 0);
+        QCOMPARE(p.main->session().link.writeElement(32, 1, 0x00010002), 0);
+        QCOMPARE(p.main->session().link.writeElement(32, 3, 0x00000300), 0);
         auto& window =
             *qobject_cast<TExtAusg_Frm*>(p.program->window(QStringLiteral("ExtAusg_Frm")));
         std::array<std::int32_t, 4>& masks = p.main->TabSheet2->externalOutputs;
@@ -170,13 +201,17 @@ private slots:
         // The Parameter tab keeps the cyclic thread idle, so the refusal meets the window's read.
         p.main->PageControl1->setCurrentWidget(p.main->TabSheet2);
         LetMonitoringPassEnd();
-        QCOMPARE(p.main->driveLink().writeElement(32, 1, 0x00010002), 0);
+        QCOMPARE(p.main->session().link.writeElement(32, 1, 0x00010002), 0);
         auto& window =
             *qobject_cast<TExtAusg_Frm*>(p.program->window(QStringLiteral("ExtAusg_Frm")));
         std::array<std::int32_t, 4>& masks = p.main->TabSheet2->externalOutputs;
         masks[0] = 0x00000005;
         QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17), vline::LineResult::Ok);
+        // The refusal is reported; the user cancels the read.
+        p.dialogs.answers.push_back(DialogAnswer::Cancel);
         window.show();
+        QCOMPARE(p.dialogs.calls.size(), std::size_t{1});
+        QCOMPARE(p.dialogs.calls[0].caption, QStringLiteral("Parameter#:32"));
         QCOMPARE(masks[0], 0x00000005);
         QCOMPARE(masks[1], DriveValue(32, 2));
         QCOMPARE(Rows(window), QStringLiteral("a-a-------------"));

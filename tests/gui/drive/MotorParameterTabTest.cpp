@@ -157,7 +157,11 @@ private slots:
         // Reading is allowed. A value the drive refuses shows as missing, not as the value of the
         // answer before.
         QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17), vline::LineResult::Ok);
+        p.dialogs.calls.clear();
+        p.dialogs.answers.push_back(DialogAnswer::Cancel);
         tab.GetMotVal_BtnClick();
+        QCOMPARE(p.dialogs.calls.size(), std::size_t{1});
+        QCOMPARE(p.dialogs.calls[0].caption, QStringLiteral("Parameter#:300"));
         QVERIFY(p.recorder->writtenParameters().empty());
         QCOMPARE(tab.edit(QStringLiteral("_pole_pairs"))->text(), QStringLiteral("Error!"));
         QCOMPARE(tab.edit(QStringLiteral("_Ka"))->text(), QString::number(DriveValue(300, 543)));
@@ -210,7 +214,7 @@ private slots:
         }
 
         // The drive takes the factory setting only while its operation is not enabled.
-        p.main->driveLink().setControlWordBits(kEnableOperationBit, false);
+        p.main->session().link.setControlWordBits(kEnableOperationBit, false);
         std::size_t from = p.recorder->exchangeCount();
         tab.Button5->click();
         QCOMPARE(Values(p.recorder->writeRequestsFor(971, from)),

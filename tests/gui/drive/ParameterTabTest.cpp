@@ -3,6 +3,7 @@
 #include "EmbeddedLine.h"
 #include "GuiTestSupport.h"
 #include "LookupText.h"
+#include "ParameterTabHost.h"
 #include "ScriptedDialogService.h"
 #include "TMain_Frm.h"
 #include "TMyDocument.h"
@@ -195,7 +196,7 @@ private slots:
         QVERIFY(kvd.open(QIODevice::WriteOnly));
         kvd.write("[AdiValues]\r\n918=5\r\n");
         kvd.close();
-        main_->openDialogFileName = file;
+        main_->parameterHost().openDialogFileName = file;
 
         // The document's views rewrite the speed and limit fields, so it changes first.
         program_->document().SetSpeedSetPoint(QStringLiteral("100"));

@@ -90,6 +90,17 @@ TEST(TextsTest, TheUiLanguagePicksTheTextsAndOnlyZeroIsEnglish) {
     Texts::setLanguage(1);
 }
 
+// Room for a text is reserved for either language, whatever the UI language is.
+TEST(TextsTest, TextInEachLanguageIsEnglishThenGermanInAnyUiLanguage) {
+    for (const std::uint8_t language : {0, 1, 2}) {
+        Texts::setLanguage(language);
+        EXPECT_EQ(Texts::textInEachLanguage(QStringLiteral("IntNeeded")),
+                  (QStringList{LookupText(0, "IntNeeded"), LookupText(1, "IntNeeded")}));
+    }
+    EXPECT_NE(LookupText(0, "IntNeeded"), LookupText(1, "IntNeeded"));
+    Texts::setLanguage(1);
+}
+
 TEST(TextsTest, AWorkerThreadReadsWholeTextsWhileTheLanguageSwitches) {
     const QString english = LookupText(0, "IntNeeded");
     const QString german = LookupText(1, "IntNeeded");

@@ -1,40 +1,34 @@
-// Opening and closing the communication with the drive, by hand or by searching the bus.
-#include "TMain_Frm.h"
+#include "DriveConnection.h"
 
 #include "ConnectionStrip.h"
 #include "ControlStates.h"
 #include "ControlWord.h"
 #include "CriticalSection.h"
-#include "CyclicValuesDisplay.h"
 #include "DialogService.h"
 #include "DriveCodes.h"
 #include "DriveParameters.h"
 #include "FormHelpers.h"
+#include "LeaveHandler.h"
 #include "LiveListTable.h"
 #include "MainMenu.h"
-#include "ParameterTab.h"
+#include "NumberHelpers.h"
 #include "ParameterTransaction.h"
-#include "PositionControl.h"
 #include "SetFormControlsEnabled.h"
 #include "SlaveAddressError.h"
+#include "StatusSink.h"
 #include "StatusWordBits.h"
 #include "StoredSettings.h"
-#include "TMyDocument.h"
 #include "TRadioGroup.h"
 #include "Texts.h"
 #include "UiEvents.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QTabWidget>
-
-#include "MotorParameterTab.h"
-#include "PositionTab.h"
+#include <QToolButton>
+#include <QWidget>
 
 namespace {
 
@@ -56,25 +50,64 @@ QString IdentText(int ident) {
     return QString::number(ident & 0xFFFF, 16).toUpper().rightJustified(4, QLatin1Char('0'));
 }
 
+// The response identifier of the parameter channel's error answer.
+constexpr int kParameterErrorAnswer = 7;
+
 } // namespace
 
-void TMain_Frm::Init_BtnClick() {
-    openingConnection_ = true;
+DriveConnection::DriveConnection(QWidget& form, ConnectionStrip& strip, MainMenu& menu,
+                                 ControlStates& states, StatusSink& status, DialogService& dialogs,
+                                 ConnectionView& view)
+    : form_(form), strip_(strip), menu_(menu), states_(states), status_(status), dialogs_(dialogs),
+      view_(view) {
+    // The block-table thread waits for its first job; no cyclic thread and no facade yet.
+    session_.blockTableThread = std::make_unique<TRefTabThread>();
+    session_.accessFlag = 0;
+    connect(strip_.Init_Btn, &QPushButton::clicked, this, &DriveConnection::Init_BtnClick);
+    connect(menu_.Init1, &QAction::triggered, this, &DriveConnection::Init_BtnClick);
+    connect(strip_.DeInit_Btn, &QToolButton::clicked, this, &DriveConnection::DeInit_BtnClick);
+    connect(menu_.Kommunikationschliessen1, &QAction::triggered, this,
+            &DriveConnection::DeInit_BtnClick);
+    connect(strip_.Auto_CB, &QCheckBox::clicked, this,
+            [this](bool checked) { states_.applyAutoInit(checked); });
+    connect(strip_.Interface_RGB, &TRadioGroup::itemClicked, this,
+            &DriveConnection::Interface_RGBClick);
+    LeaveHandler::attach(*strip_.SlaveID_ED, [this] { SlaveID_EDExit(); });
+}
+
+DriveConnection::~DriveConnection() {
+    // Without a close (the program ended at the first-start gate, or a test drops the window) the
+    // threads still end before the objects they use.
+    session_.blockTableThread.reset();
+    session_.endCyclicThread();
+    session_.link.replaceFacade(nullptr);
+}
+
+void DriveConnection::setTraceSink(TraceSink* sink) {
+    trace_ = sink ? sink : &droppingTrace_;
+}
+
+void DriveConnection::setStatusText(const QString& text) {
+    status_.setStatusText(text);
+}
+
+void DriveConnection::Init_BtnClick() {
+    opening_ = true;
     try {
         openConnection();
     } catch (...) {
-        openingConnection_ = false;
+        opening_ = false;
         runPendingClose();
         throw;
     }
-    openingConnection_ = false;
+    opening_ = false;
     runPendingClose();
 }
 
-void TMain_Frm::runPendingClose() {
+void DriveConnection::runPendingClose() {
     switch (pendingClose_.exchange(PendingClose::None)) {
     case PendingClose::Program:
-        close();
+        view_.closeWindow();
         break;
     case PendingClose::Connection:
         DeInit_BtnClick();
@@ -84,18 +117,18 @@ void TMain_Frm::runPendingClose() {
     }
 }
 
-void TMain_Frm::openConnection() {
-    if (strip->Interface_RGB->itemIndex() < 0) {
+void DriveConnection::openConnection() {
+    if (strip_.Interface_RGB->itemIndex() < 0) {
         dialogs_.messageBox(Texts::text(QStringLiteral("No_Interface")), QStringLiteral("error"),
                             MessageIcon::Stop, MessageButtons::Ok);
         return;
     }
-    if (strip->Auto_CB->isChecked()) {
+    if (strip_.Auto_CB->isChecked()) {
         openAutomatically();
-        unsetCursor();
+        form_.unsetCursor();
         return;
     }
-    if (!startAttempt(strip->Interface_RGB->itemIndex() + 1, false)) {
+    if (!startAttempt(strip_.Interface_RGB->itemIndex() + 1, false)) {
         return;
     }
 
@@ -104,12 +137,12 @@ void TMain_Frm::openConnection() {
     if (opened != 0) {
         reportInterfaceError(opened);
         endFacade();
-        unsetCursor();
+        form_.unsetCursor();
         return;
     }
     int address = 0;
-    if (strip->SlaveID_ED->text().isEmpty() || strip->RadioGroup1->itemIndex() < 0 ||
-        !ReadInteger(strip->SlaveID_ED->text(), address)) {
+    if (strip_.SlaveID_ED->text().isEmpty() || strip_.RadioGroup1->itemIndex() < 0 ||
+        !ReadInteger(strip_.SlaveID_ED->text(), address)) {
         reportMissingAddress();
         endFacade();
         return;
@@ -135,10 +168,10 @@ void TMain_Frm::openConnection() {
                                     QStringLiteral("Error ") + number, MessageIcon::Stop,
                                     MessageButtons::Ok);
             }
-            strip->Init_Btn->setEnabled(true);
+            strip_.Init_Btn->setEnabled(true);
         }
         endFacade();
-        unsetCursor();
+        form_.unsetCursor();
         return;
     }
     const int ident = facade.ReadIdentNumber(address);
@@ -154,36 +187,36 @@ void TMain_Frm::openConnection() {
                                 QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
             setStatusText(QStringLiteral("No Slave found on address ") + where);
         }
-        strip->Init_Btn->setEnabled(true);
-        strip->SlaveID_ED->setEnabled(true);
-        unsetCursor();
+        strip_.Init_Btn->setEnabled(true);
+        strip_.SlaveID_ED->setEnabled(true);
+        form_.unsetCursor();
         endFacade();
         return;
     }
     // The comparison is on the text, so "793" typed for 0x0793 does not match.
-    if (IdentText(ident) != strip->IDNum_ED->text()) {
+    if (IdentText(ident) != strip_.IDNum_ED->text()) {
         dialogs_.messageBox(Texts::text(QStringLiteral("BadID")), QStringLiteral("Fehler"),
                             MessageIcon::Stop, MessageButtons::Ok);
-        unsetCursor();
+        form_.unsetCursor();
         return;
     }
     establishConnection(address, false);
-    unsetCursor();
+    form_.unsetCursor();
 }
 
-bool TMain_Frm::startAttempt(int family, bool automatic) {
+bool DriveConnection::startAttempt(int family, bool automatic) {
     dpErrorNames_.prepareForConnection();
-    setCursor(Qt::WaitCursor);
+    form_.setCursor(Qt::WaitCursor);
     setStatusText(Texts::text(QStringLiteral("Initialize")));
 
     // The old thread's body reads through the old facade: it ends first, with the display updates
     // it left pending.
     session_.endCyclicThread();
-    cyclicDisplay_->discardPending();
+    view_.discardCyclicValues();
     session_.link.replaceFacade(nullptr);
     session_.cyclicThread = std::make_shared<TTimerThread>(*this);
     // The new thread takes the scale from the document view.
-    DocumentChanged(document_);
+    view_.refreshFromDocument();
     try {
         if (automatic) {
             raiseSearchBaudRate();
@@ -193,7 +226,7 @@ bool TMain_Frm::startAttempt(int family, bool automatic) {
         reportMissingAddress();
         return false;
     } catch (...) {
-        unsetCursor();
+        form_.unsetCursor();
         throw;
     }
     if (automatic) {
@@ -203,7 +236,7 @@ bool TMain_Frm::startAttempt(int family, bool automatic) {
     return true;
 }
 
-void TMain_Frm::raiseSearchBaudRate() {
+void DriveConnection::raiseSearchBaudRate() {
     StoredSettings settings;
     if (settings.requiredBaudRate() < kSlowestSearchBaudRate) {
         settings.setBaudRate(kSlowestSearchBaudRate);
@@ -211,13 +244,13 @@ void TMain_Frm::raiseSearchBaudRate() {
     }
 }
 
-void TMain_Frm::reportMissingAddress() {
+void DriveConnection::reportMissingAddress() {
     dialogs_.messageBox(Texts::text(QStringLiteral("EnterSlaveID")), QStringLiteral("Error"),
                         MessageIcon::Stop, MessageButtons::Ok);
-    unsetCursor();
+    form_.unsetCursor();
 }
 
-void TMain_Frm::reportInterfaceError(int code) {
+void DriveConnection::reportInterfaceError(int code) {
     const char* key = (code == 2 || code == 10) ? "InitErr10"
                       : code == 9               ? "InitErr9"
                                                 : "InitErr_general";
@@ -229,7 +262,7 @@ void TMain_Frm::reportInterfaceError(int code) {
                         MessageButtons::Ok);
 }
 
-void TMain_Frm::openAutomatically() {
+void DriveConnection::openAutomatically() {
     if (!startAttempt(TProfibus::kFamilyIfak, true)) {
         return;
     }
@@ -250,7 +283,6 @@ void TMain_Frm::openAutomatically() {
         return;
     }
 
-    ParameterTab& parameters = *TabSheet2;
     {
         // A read that was not answered leaves the answer before in the last received telegram,
         // and the drop-down follows that one as it always has.
@@ -259,9 +291,9 @@ void TMain_Frm::openAutomatically() {
             kTransactionCancelled) {
             return;
         }
-        parameters.Telegramm_CB->setCurrentIndex(session_.link.received().PWE2 - 1);
+        view_.setSlaveTelegram(session_.link.received().PWE2 - 1);
     }
-    if (parameters.Telegramm_CB->currentIndex() != strip->RadioGroup1->itemIndex()) {
+    if (view_.slaveTelegram() != strip_.RadioGroup1->itemIndex()) {
         // The drive restarts with the reset code and is opened again with PPO1.
         session_.link.write(drive_parameter::kReset, drive_codes::kDefaultResetCode);
         if (closeRequested()) {
@@ -273,23 +305,23 @@ void TMain_Frm::openAutomatically() {
         session_.link.replaceFacade(nullptr);
         session_.link.replaceFacade(std::make_unique<TProfibus>(TProfibus::kFamilyIfak, *this));
         session_.link.facade()->SetTelegramType(0);
-        strip->RadioGroup1->setItemIndex(session_.link.facade()->telegramType());
-        RadioGroup1Click();
+        strip_.RadioGroup1->setItemIndex(session_.link.facade()->telegramType());
+        view_.masterTelegramChosen();
         detectDrive();
     }
     int address = 0;
-    ReadInteger(strip->SlaveID_ED->text(), address);
+    ReadInteger(strip_.SlaveID_ED->text(), address);
     establishConnection(address, true);
 }
 
-int TMain_Frm::detectDrive() {
+int DriveConnection::detectDrive() {
     LiveListTable liveList;
     TProfibus& facade = *session_.link.facade();
     const int opened = facade.OpenInterface();
     if (opened != 0) {
         reportInterfaceError(opened);
         endFacade();
-        unsetCursor();
+        form_.unsetCursor();
         return kHardwareFailed;
     }
     for (int scan = 0; scan < kScanCount; ++scan) {
@@ -301,7 +333,7 @@ int TMain_Frm::detectDrive() {
         return kNoSlave;
     }
     const int address = *found;
-    strip->SlaveID_ED->setText(QString::number(address));
+    strip_.SlaveID_ED->setText(QString::number(address));
     facade.setSlaveAddress(address);
     facade.OpenSlave(address);
     const int ident = facade.ReadIdentNumber(address);
@@ -310,9 +342,9 @@ int TMain_Frm::detectDrive() {
                                 QString::number(address) + QLatin1Char(' ') +
                                 Texts::text(QStringLiteral("NoSlaveatID2")),
                             QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
-        strip->Init_Btn->setEnabled(true);
-        strip->SlaveID_ED->setEnabled(true);
-        unsetCursor();
+        strip_.Init_Btn->setEnabled(true);
+        strip_.SlaveID_ED->setEnabled(true);
+        form_.unsetCursor();
         endFacade();
         return kNoSlave;
     }
@@ -324,40 +356,25 @@ int TMain_Frm::detectDrive() {
     return kDriveFound;
 }
 
-void TMain_Frm::establishConnection(int address, bool automatic) {
+void DriveConnection::establishConnection(int address, bool automatic) {
     namespace cw = control_word;
-    ParameterTab& parameters = *TabSheet2;
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{strip->RadioGroup1, strip->SlaveID_ED, strip->IDNum_ED,
-                                         strip->Label31, strip->SlaveID_Lab}) {
-        control->setEnabled(false);
-    }
-    menu->Kommunikationschliessen1->setEnabled(true);
-    strip->SlvFnd_Lab->setText(Texts::text(QStringLiteral("SlvFnd_Lab")) + QLatin1Char(' ') +
+    states_.applyEstablishing();
+    strip_.SlvFnd_Lab->setText(Texts::text(QStringLiteral("SlvFnd_Lab")) + QLatin1Char(' ') +
                                QString::number(address));
-    parameters.ReadSetupParameters();
+    view_.uploadSetupParameters();
     if (closeRequested()) {
         return;
     }
     session_.link.setControlWord(static_cast<std::int16_t>(cw::kConnected));
-    SetFormControlsEnabled(*this, true, Qt::ArrowCursor);
+    SetFormControlsEnabled(form_, true, Qt::ArrowCursor);
     if (closeRequested()) {
         return;
     }
     session_.cyclicThread->resume();
-    const QWidget* page = PageControl1->currentWidget();
-    session_.cyclicThread->setMode(page == TabSheet1 || page == TabSheet5
-                                       ? TTimerThread::kMonitoringMode
-                                       : TTimerThread::kIdleMode);
-    parameters.extSollwert_RBtn->setEnabled(parameters.Telegramm_CB->currentIndex() != 0);
-    const QString axis = parameters.Achsart_CB->currentText();
-    if (axis == QStringLiteral("Rundachse") || axis == QStringLiteral("rotational movement")) {
-        parameters.Label8->setEnabled(false);
-        parameters.Weg_p_Um_ED->setEnabled(false);
-        parameters.Label9->hide();
-    }
-    parameters.Lageist_ED->setEnabled(false);
-    controlStates_->applyConnected();
+    session_.cyclicThread->setMode(view_.monitoringPageShown() ? TTimerThread::kMonitoringMode
+                                                               : TTimerThread::kIdleMode);
+    view_.lockUploadedFields();
+    states_.applyConnected();
     // A drive still busy with a traversing task from before gets its start bit taken away.
     for (int round = 0; round < kSettleRounds && !closeRequested(); ++round) {
         {
@@ -369,18 +386,18 @@ void TMain_Frm::establishConnection(int address, bool automatic) {
         }
         ProcessPendingEvents();
         if (automatic) {
-            positionControl_->STW_CBChange();
+            view_.applyControlWordCommand();
         }
     }
     if (!automatic && !closeRequested()) {
-        positionControl_->STW_CBChange();
+        view_.applyControlWordCommand();
     }
 }
 
-void TMain_Frm::SlaveID_EDExit() {
+void DriveConnection::SlaveID_EDExit() {
     int address = 0;
     const char* key = nullptr;
-    if (!ReadInteger(strip->SlaveID_ED->text(), address)) {
+    if (!ReadInteger(strip_.SlaveID_ED->text(), address)) {
         key = "IntNeeded";
     } else if (address < kLowestAddress || address > kHighestAddress) {
         key = "IDtooBig";
@@ -389,11 +406,11 @@ void TMain_Frm::SlaveID_EDExit() {
     }
     dialogs_.messageBox(Texts::text(key), QStringLiteral("Error"), MessageIcon::Stop,
                         MessageButtons::Ok);
-    strip->SlaveID_ED->setText(QString::number(kLowestAddress));
+    strip_.SlaveID_ED->setText(QString::number(kLowestAddress));
 }
 
-void TMain_Frm::DeInit_BtnClick() {
-    if (openingConnection_) {
+void DriveConnection::DeInit_BtnClick() {
+    if (opening_) {
         // The opening under way still uses the thread and the facade; it gives way first. A
         // pending close of the whole program stays as it is.
         PendingClose none = PendingClose::None;
@@ -403,30 +420,143 @@ void TMain_Frm::DeInit_BtnClick() {
     if (session_.cyclicThread) {
         session_.cyclicThread->terminate();
     }
-    SetFormControlsEnabled(*this, false, Qt::WaitCursor);
+    SetFormControlsEnabled(form_, false, Qt::WaitCursor);
     setStatusText(Texts::text(QStringLiteral("TerminateThread")));
     if (session_.cyclicThread) {
         session_.cyclicThread->resume();
         SleepMilliseconds(kThreadEndPauseMs);
         session_.cyclicThread->waitFor();
         session_.cyclicThread.reset();
-        cyclicDisplay_->discardPending();
+        view_.discardCyclicValues();
     }
     setStatusText(Texts::text(QStringLiteral("Kommunikation_schliessen")));
     if (session_.link.facade() && session_.link.facade()->CloseInterface() != 0) {
         dialogs_.messageBox(Texts::text(QStringLiteral("Kommunikation_schliessen_Error")),
                             QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
     }
-    menu->Bussuche1->setEnabled(true);
+    menu_.Bussuche1->setEnabled(true);
     session_.link.replaceFacade(nullptr);
     setStatusText(Texts::text(QStringLiteral("Kommunikation_schliessen_OK")));
-    controlStates_->applyNotConnected();
-    setCursor(Qt::ArrowCursor);
-    strip->SlvFnd_Lab->clear();
+    states_.applyNotConnected();
+    form_.setCursor(Qt::ArrowCursor);
+    strip_.SlvFnd_Lab->clear();
 }
 
-void TMain_Frm::endFacade() {
+void DriveConnection::endFacade() {
     if (TProfibus* facade = session_.link.facade()) {
         facade->CloseInterface();
+    }
+}
+
+void DriveConnection::Interface_RGBClick() {
+    // The automatic way exists for the ifak family only.
+    if (strip_.Interface_RGB->itemIndex() == 1) {
+        strip_.Auto_CB->setChecked(false);
+        strip_.Auto_CB->setEnabled(false);
+        states_.applyAutoInit(false);
+    } else {
+        strip_.Auto_CB->setEnabled(true);
+    }
+}
+
+bool DriveConnection::pageShown(bool blockTablePage, bool monitoringPage) {
+    if (session_.blockTableThread && !blockTablePage) {
+        session_.blockTableThread->suspend();
+        session_.blockTableThread->setStopFlag(1);
+    }
+    if (!session_.cyclicThread) {
+        return false;
+    }
+    session_.cyclicThread->setMode(monitoringPage ? TTimerThread::kMonitoringMode
+                                                  : TTimerThread::kIdleMode);
+    return true;
+}
+
+void DriveConnection::beginClose() {
+    TTimerThread* cyclic = session_.cyclicThread.get();
+    TRefTabThread* blockTable = session_.blockTableThread.get();
+    if (cyclic) {
+        cyclic->setMode(TTimerThread::kIdleMode);
+    }
+    blockTable->setStopFlag(1);
+    {
+        const CriticalSectionLock lock = session_.link.hold();
+        session_.link.setControlWordBits(control_word::kEnableOperation, false);
+        session_.link.read(drive_parameter::kActualPosition, 0, true);
+    }
+    blockTable->resume();
+    blockTable->setStopFlag(1);
+    blockTable->terminate();
+    blockTable->setDoneFlag(1);
+    if (cyclic) {
+        cyclic->resume();
+        cyclic->terminate();
+    }
+}
+
+void DriveConnection::finishClose() {
+    if (session_.blockTableThread) {
+        session_.blockTableThread->waitFor();
+        session_.blockTableThread.reset();
+    }
+    if (session_.cyclicThread) {
+        session_.cyclicThread->waitFor();
+        session_.cyclicThread.reset();
+        view_.discardCyclicValues();
+    }
+}
+
+int DriveConnection::telegramSelection() const {
+    return strip_.RadioGroup1->itemIndex();
+}
+
+QString DriveConnection::slaveAddressText() const {
+    return strip_.SlaveID_ED->text();
+}
+
+void DriveConnection::showParameterError(const PPO2& answer) {
+    PPO2 copy;
+    {
+        const CriticalSectionLock lock(session_.busLock());
+        copy = answer;
+        const int identifier = (static_cast<std::uint16_t>(copy.PKE) >> 12) & 0xF;
+        if (identifier == kParameterErrorAnswer) {
+            session_.lastRefusal = BusSession::ParameterRefusal{
+                copy.PKE & 0x0FFF, static_cast<std::uint16_t>(copy.PWE2)};
+        }
+    }
+    view_.showParameterError(copy);
+}
+
+void DriveConnection::ShowCyclicValues() {
+    TTimerThread* thread = session_.cyclicThread.get();
+    if (!thread) {
+        return;
+    }
+    CyclicValuesDisplay::Snapshot snapshot;
+    snapshot.values = thread->values();
+    snapshot.actualPosition = thread->actualPosition();
+    snapshot.statusBarText = thread->statusBarText();
+    view_.presentCyclicValues(std::move(snapshot));
+    thread->setTelegramType(strip_.RadioGroup1->itemIndex());
+    DrainTraceQueues();
+    ProcessPendingEvents();
+}
+
+void DriveConnection::DrainTraceQueues() {
+    TTimerThread* thread = session_.cyclicThread.get();
+    if (!thread) {
+        return;
+    }
+    TraceQueues& queues = thread->traceQueues();
+    while (!queues.empty()) {
+        if (const std::optional<PPO2> sent = queues.takeSent()) {
+            trace_->TraceSent(*sent, 1);
+        }
+        ProcessPendingEvents();
+        if (const std::optional<PPO2> received = queues.takeReceived()) {
+            trace_->TraceReceived(*received, 1);
+        }
+        ProcessPendingEvents();
     }
 }
