@@ -72,6 +72,13 @@ TMain_Frm::TMain_Frm(TMyDocument& document, DialogService& dialogs, WindowTexts&
     connect(menu->Beenden1, &QAction::triggered, this, &QWidget::close);
     connect(strip->RadioGroup1, &TRadioGroup::itemClicked, this, &TMain_Frm::RadioGroup1Click);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TMain_Frm::PageControl1Change);
+    connect(TabSheet2->Pass_Btn, &QPushButton::clicked, TabSheet5,
+            &MotorParameterTab::Pass_BtnClick);
+    connect(TabSheet5, &MotorParameterTab::accessGranted, this, [this] {
+        if (PageControl1->count() <= kTabCount - 1) {
+            PageControl1->addTab(TabSheet5, MainText("Motorparameter"));
+        }
+    });
     // 5. Until a connection is open only the connection strip works.
     controlStates_->applyNotConnected();
     // 6.-7.
@@ -141,7 +148,8 @@ void TMain_Frm::buildForm() {
                                          connection_->telegramSelection() == 1;
                               },
                               [this] { return connection_->telegramSelection() == 1; }});
-    TabSheet5 = NamedControl<MotorParameterTab>(PageControl1, "TabSheet5");
+    TabSheet5 = NamedControl<MotorParameterTab>(PageControl1, "TabSheet5", session.link, dialogs_,
+                                                session.accessFlag);
     for (QWidget* page :
          std::initializer_list<QWidget*>{TabSheet1, TabSheet2, TabSheet3, TabSheet4, TabSheet5}) {
         PageControl1->addTab(page, QString());

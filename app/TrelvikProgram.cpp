@@ -12,6 +12,8 @@
 #include "PositionTab.h"
 #include "ProgramName.h"
 #include "TEinst_Frm.h"
+#include "TExtAusg_Frm.h"
+#include "TExtEing_Frm.h"
 #include "THelp_Frm.h"
 #include "TInfo_Frm.h"
 #include "TInplace_Frm.h"
@@ -128,6 +130,14 @@ std::unique_ptr<QWidget> MakeProcessData(WindowServices& s) {
     return window;
 }
 
+std::unique_ptr<QWidget> MakeExternalOutputs(WindowServices& s) {
+    return std::make_unique<TExtAusg_Frm>(s.driveLink, s.externalOutputs);
+}
+
+std::unique_ptr<QWidget> MakeExternalInputs(WindowServices& s) {
+    return std::make_unique<TExtEing_Frm>(s.driveLink, s.externalInputs);
+}
+
 // One secondary window: object name, caption of a window still to be built, opener, how it shows,
 // its placement, and how it is built (none: an empty window with the caption).
 struct WindowEntry {
@@ -154,8 +164,10 @@ const WindowEntry kWindows[] = {
      MakeProcessData},
     {"ShowSim_Frm", "", kNoOpener, Opens::Modeless, Placement::Kept, MakeShowSim},
     {"Inplace_Frm", "", kNoOpener, Opens::Modal, Placement::None, MakeModeEditor},
-    {"ExtAusg_Frm", "Externe Ausgänge", kNoOpener, Opens::Modeless, Placement::None},
-    {"ExtEing_Frm", "Externe Eingänge", kNoOpener, Opens::Modeless, Placement::None},
+    {"ExtAusg_Frm", "", Button(&ParameterTab::ExtAusg_Btn), Opens::Modal, Placement::None,
+     MakeExternalOutputs},
+    {"ExtEing_Frm", "", Button(&ParameterTab::ExtEing_Btn), Opens::Modal, Placement::None,
+     MakeExternalInputs},
 };
 
 // Reads a window's placement at every show and writes it at every close.
@@ -282,7 +294,9 @@ void TrelvikProgram::createWindows() {
         [main = mainWindow_](QLabel* mainStatusWord, QLabel* statusWord) {
             main->cyclicDisplay().setProcessDataLabels(mainStatusWord, statusWord);
         },
-        nullptr};
+        nullptr,
+        mainWindow_->TabSheet2->externalInputs,
+        mainWindow_->TabSheet2->externalOutputs};
     for (const WindowEntry& entry : kWindows) {
         std::unique_ptr<QWidget> window =
             entry.make

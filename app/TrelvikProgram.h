@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -55,6 +57,10 @@ struct WindowServices {
     std::function<void(QLabel* mainStatusWord, QLabel* statusWord)> showStatusWordsIn;
     // The trigger mask, built with the trace window that tests against it, listed after it.
     std::unique_ptr<TMask_Frm> traceMask;
+    // The external-input function bytes of parameter 31, as the program holds them.
+    std::array<std::uint8_t, 4>& externalInputs;
+    // The external-output masks of parameter 32, as the program holds them.
+    std::array<std::int32_t, 4>& externalOutputs;
 };
 
 // The program's run: the document first, the splash window unless "/NOSPLASH" is given, every

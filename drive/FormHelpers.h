@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -21,6 +22,15 @@ Control* NamedControl(QWidget* parent, const char* name, Arguments&&... argument
     control->setObjectName(QString::fromLatin1(name));
     return control;
 }
+
+// The hourglass for as long as a bus operation of a window runs.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 // A window text of the main window and its tabs, designed in German and translated through the
 // catalogues under the main window's context.

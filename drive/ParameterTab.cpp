@@ -66,15 +66,6 @@ QString TenThousandths(std::int32_t value) {
     return QString::number(value * 0.0001, 'g', 15);
 }
 
-// The hourglass for as long as a bus operation of the tab runs.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 } // namespace
 
 ParameterTab::ParameterTab(DriveLink& link, DialogService& dialogs, StatusSink& status,

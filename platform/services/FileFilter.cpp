@@ -39,3 +39,16 @@ QString ToQtFileFilter(const QString& dialogFilter) {
     }
     return filters.join(QStringLiteral(";;"));
 }
+
+QString WithFileExtension(const QString& fileName, const QString& extension) {
+    const qsizetype folderEnd = fileName.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    QString stem = fileName;
+    if (dot > folderEnd) {
+        if (fileName.mid(dot + 1).compare(extension, Qt::CaseInsensitive) == 0) {
+            return fileName;
+        }
+        stem = fileName.left(dot);
+    }
+    return stem + QLatin1Char('.') + extension;
+}

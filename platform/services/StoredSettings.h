@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 // The program's own choices, kept in the settings key "Divers": interface, telegram type, slave
@@ -36,6 +37,17 @@ public:
     void setLanguage(int language);
     // "Password": the service access flag; its presence unlocks the motor-parameter tab.
     std::optional<int> password() const;
+    void setPassword(int flag);
+
+    // "ServicePassword": the service password, kept only as "salt$hash" (hexadecimal salt and
+    // SHA-256 of salt and password), so the settings file never shows it. Until one is set the
+    // built-in password holds. The comparison is exact and case-sensitive.
+    bool servicePasswordMatches(const QString& entry) const;
+    void setServicePassword(const QString& password);
+    // "AccessCode": the code that unlocks the drive's protected parameters through parameter 920;
+    // the code the drive ships with until another is stored.
+    std::int32_t accessCode() const;
+    void setAccessCode(std::int32_t code);
     // "TraceWindow": non-zero shows the trace window at start.
     std::optional<int> traceWindow() const;
     // "TraceCapacity": how many telegrams the trace keeps before the oldest go.

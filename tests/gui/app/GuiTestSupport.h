@@ -94,6 +94,9 @@ public:
     struct Exchange {
         std::uint16_t pke;
         std::uint16_t controlWord;
+        // The rest of the parameter request: IND and the value in PWE1 (high) and PWE2 (low).
+        std::uint16_t ind = 0;
+        std::int32_t value = 0;
     };
 
     explicit ExchangeRecorder(std::shared_ptr<vline::DpSlaveDevice> device)
@@ -136,6 +139,26 @@ public:
         }
         return requests;
     }
+    // The write requests for the number from the given exchange on, each once: a request that
+    // stands for several exchanges until the drive answers it counts once.
+    std::vector<Exchange> writeRequestsFor(int number, std::size_t from = 0) const {
+        std::vector<Exchange> writes;
+        for (const Exchange& request : requestsFor(number, from)) {
+            const int identifier = request.pke >> 12;
+            if (identifier != 2 && identifier != 3 && identifier != 7 && identifier != 8) {
+                continue;
+            }
+            if (writes.empty() || writes.back().pke != request.pke ||
+                writes.back().ind != request.ind || writes.back().value != request.value) {
+                writes.push_back(request);
+            }
+        }
+        return writes;
+    }
+    std::size_t exchangeCount() const {
+        std::lock_guard lock(mutex_);
+        return exchanges_.size();
+    }
     // The process-data word n (1 to 6) of the last exchange.
     std::uint16_t lastWord(int n) const {
         std::lock_guard lock(mutex_);
@@ -164,8 +187,12 @@ public:
                     static_cast<std::uint16_t>(outputs[8 + 2 * word] << 8 | outputs[9 + 2 * word]);
             }
             if (outputs.size() >= 10) {
-                exchanges_.push_back(
-                    {static_cast<std::uint16_t>(outputs[0] << 8 | outputs[1]), lastWords_[0]});
+                const auto word = [&outputs](std::size_t n) {
+                    return static_cast<std::uint16_t>(outputs[2 * n] << 8 | outputs[2 * n + 1]);
+                };
+                exchanges_.push_back({word(0), lastWords_[0], word(1),
+                                      static_cast<std::int32_t>(
+                                          static_cast<std::uint32_t>(word(2)) << 16 | word(3))});
             }
         }
         device_->exchange(outputs, inputs);

@@ -157,6 +157,11 @@ bool LanguageNeutral(const ShownText& shown) {
         "AktualBlock_Lab",
         "Temperatur_Lab",
         "SlvFnd_Lab",
+        // The output masks of the external outputs window.
+        "Ausg1_Lab",
+        "Ausg2_Lab",
+        "Ausg3_Lab",
+        "Ausg4_Lab",
         // The about window builds its lines from the version block, in English in both languages.
         "Soft_Lab",
         "Ver_Lab",

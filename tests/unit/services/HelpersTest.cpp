@@ -79,6 +79,24 @@ TEST(FileFilterTest, TranslatesDialogFiltersToQtNameFilters) {
     }
 }
 
+TEST(FileFilterTest, SavedFilesGetTheExtensionOfTheirKind) {
+    const struct {
+        const char* chosen;
+        const char* saved;
+    } cases[] = {
+        {"liste.txt", "liste.kvd"},
+        {"liste", "liste.kvd"},
+        {"liste.kvd", "liste.kvd"},
+        {"LISTE.KVD", "LISTE.KVD"},
+        {"liste.kvd.bak", "liste.kvd.kvd"},
+        {"/home/a.b/liste", "/home/a.b/liste.kvd"},
+        {"/home/a.b/liste.", "/home/a.b/liste.kvd"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithFileExtension(c.chosen, "kvd"), c.saved) << c.chosen;
+    }
+}
+
 TEST(ExecutableFolderTest, IsTheFolderOfThisProgram) {
     const QFileInfo program(QFile::symLinkTarget("/proc/self/exe"));
     EXPECT_EQ(ExecutableFolder(), program.absolutePath());

@@ -1,9 +1,11 @@
 #include "Registry.h"
+#include "DriveCodes.h"
 #include "RegistryError.h"
 #include "StoredSettings.h"
 #include "TestHome.h"
 
 #include <QDir>
+#include <QFile>
 #include <QUuid>
 
 #include <functional>
@@ -143,6 +145,10 @@ TEST(StoredSettingsTest, EachChoiceIsKeptUnderItsNameInDivers) {
          [](const StoredSettings& s) { return QVariant(*s.speed()); }},
         {[](StoredSettings& s) { s.setCurrent("abc"); }, "Strom", "abc",
          [](const StoredSettings& s) { return QVariant(*s.current()); }},
+        {[](StoredSettings& s) { s.setPassword(1); }, "Password", "1",
+         [](const StoredSettings& s) { return QVariant(*s.password()); }},
+        {[](StoredSettings& s) { s.setAccessCode(0x12345678); }, "AccessCode", "305419896",
+         [](const StoredSettings& s) { return QVariant(s.accessCode()); }},
     };
     for (const auto& c : cases) {
         {
@@ -168,6 +174,55 @@ TEST(StoredSettingsTest, ReadsTheServiceAccessAndTraceWindowFlags) {
     const StoredSettings settings;
     EXPECT_EQ(settings.password(), 1);
     EXPECT_EQ(settings.traceWindow(), 0);
+}
+
+TEST(StoredSettingsTest, TheDriveAccessCodeIsTheDrivesOwnUntilAnotherIsStored) {
+    const TestHome home;
+    EXPECT_EQ(StoredSettings().accessCode(), drive_codes::kDefaultAccessCode);
+}
+
+TEST(StoredSettingsTest, TheServicePasswordMatchesExactlyAndIsNeverStoredInTheClear) {
+    const TestHome home;
+    const QString settingsFile = Registry().storageLocation();
+    const auto settingsText = [&settingsFile] {
+        QFile file(settingsFile);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    // The built-in password until another is set.
+    for (const char* entry : {"zelk", "ZELK ", " ZELK", "ZEL", "ZELKZELK", ""}) {
+        EXPECT_FALSE(StoredSettings().servicePasswordMatches(entry)) << entry;
+    }
+    EXPECT_TRUE(StoredSettings().servicePasswordMatches("ZELK"));
+
+    QStringList storedForms;
+    for (int round = 0; round < 2; ++round) {
+        {
+            StoredSettings settings;
+            settings.setServicePassword(QString::fromUtf8("Kühlwasser7"));
+            ASSERT_TRUE(settings.flush());
+        }
+        const StoredSettings settings;
+        EXPECT_TRUE(settings.servicePasswordMatches(QString::fromUtf8("Kühlwasser7")));
+        EXPECT_FALSE(settings.servicePasswordMatches(QString::fromUtf8("kühlwasser7")));
+        EXPECT_FALSE(settings.servicePasswordMatches("ZELK"));
+        const QString text = settingsText();
+        EXPECT_FALSE(text.contains(QString::fromUtf8("hlwasser"), Qt::CaseInsensitive))
+            << text.toStdString();
+        Registry registry;
+        ASSERT_TRUE(registry.openKey("Divers", false));
+        storedForms << registry.readString("ServicePassword");
+    }
+    // A new salt each time: the same password is never stored the same way twice.
+    EXPECT_NE(storedForms[0], storedForms[1]);
+    EXPECT_EQ(storedForms[0].split('$').size(), 2);
+    // A damaged stored form matches nothing.
+    {
+        Registry registry;
+        registry.openKey("Divers", true);
+        registry.writeString("ServicePassword", "no hash here");
+    }
+    EXPECT_FALSE(StoredSettings().servicePasswordMatches("no hash here"));
+    EXPECT_FALSE(StoredSettings().servicePasswordMatches(""));
 }
 
 TEST(StoredSettingsTest, AConnectionNeedsAStoredIntegerBaudRate) {

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+#include <cstdint>
+
+class DriveLink;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+// "Ext. Ausgänge": which status-word bits drive each of the four digital outputs (parameter 32,
+// index 1-4). For status-word bit b, mask bit b makes the output follow the bit ("an"), mask bit
+// 16 + b follow it inverted ("inv"), neither leaves it unused ("aus"). The masks are the
+// program's own, the ones the setup upload reads and the download writes.
+class TExtAusg_Frm : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kOutputs = 4;
+    static constexpr int kBits = 16;
+    enum class Use { Inverted, On, Off };
+
+    TExtAusg_Frm(DriveLink& link, std::array<std::int32_t, kOutputs>& masks,
+                 QWidget* parent = nullptr);
+
+    // The mask with bit b set to the use; the other bits stay.
+    static std::int32_t WithUse(std::int32_t mask, int bit, Use use);
+
+    void OK_BtnClick();
+    void Apply_BtnClick();
+    void reject() override;
+
+    // RadioButton1 ... RadioButton48: button 3b + 1 "inv", 3b + 2 "an", 3b + 3 "aus" of bit b.
+    QRadioButton* radioButton(int number) const { return radioButtons_[number - 1]; }
+
+    QGroupBox* ExtAusg_GrB;
+    QLabel* Ausgang_Lab;
+    QComboBox* Ausg_CB;
+    std::array<QLabel*, kOutputs> Ausg_Lab{};
+    QPushButton* OK_Btn;
+    QPushButton* Cancel_Btn;
+    QPushButton* Apply_Btn;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    // Reads the four masks from the drive and shows output 1.
+    void readMasks();
+    // Checks the buttons of every row after the mask of the selected output.
+    void showMask();
+    void refreshLabels();
+    void buttonClicked(int bit, Use use);
+    void writeMasks();
+    void setControlsEnabled(bool enabled);
+
+    DriveLink& link_;
+    std::array<std::int32_t, kOutputs>& masks_;
+    // The masks as the drive holds them, for Cancel.
+    std::array<std::int32_t, kOutputs> copy_{};
+    std::array<QRadioButton*, 3 * kBits> radioButtons_{};
+    std::array<QLabel*, 3> headings_{};
+};

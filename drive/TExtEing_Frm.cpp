@@ -1,0 +1,172 @@
+#include "TExtEing_Frm.h"
+
+#include "DriveLink.h"
+#include "UiEvents.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The drive's input function parameter; index k is input k.
+constexpr int kInputFunctions = 31;
+
+// The input functions by number.
+constexpr const char* kFunctions[] = {
+    "0 ---- keine Funktion ----",
+    "1 STW.0 setzen; AUS 1",
+    "2 STW.1 setzen; AUS 2",
+    "3 STW.2 setzen; AUS 3",
+    "4 STW.3 setzen; Betrieb freigeben",
+    "5 STW.4 setzen; Stop",
+    "6 STW.5 setzen; Zwischenhalt",
+    "7 STW.6 setzen; Fahrauftrag aktivieren",
+    "8 STW.7 setzen; Stoerung Quitieren",
+    "9 STW.8 setzen; + Tippen",
+    "10 STW.9 setzen; - Tippen",
+    "11 STW.10 setzen; Fuehrung",
+    "12 STW.11setzen, Referenzieren",
+    "13 STW.12 nicht benutzt",
+    "14 STW.13 nicht benutzt",
+    "15 STW.14 nicht benutzt",
+    "16 STW.15 Haltebremse oeffnen",
+    "17 Referenzpunkt setzen + s. P33 Subindex 5",
+    "18 Unterer Software Endschalter setzen",
+    "19 Oberer Software Endschalter setzen",
+    "20 unterer ext Endschalter ueberfahren,",
+    "21 oberer ext Endschalter ueberfahren,",
+    "22 ZSW.14 setzen",
+};
+
+QString Text(const char* german) {
+    return QCoreApplication::translate("TExtEing_Frm", german);
+}
+
+} // namespace
+
+TExtEing_Frm::TExtEing_Frm(DriveLink& link, std::array<std::uint8_t, kInputs>& inputs,
+                           QWidget* parent)
+    : QDialog(parent), link_(link), inputs_(inputs) {
+    setObjectName(QStringLiteral("ExtEing_Frm"));
+    ExtEing_GrB = new QGroupBox(this);
+    ExtEing_GrB->setObjectName(QStringLiteral("ExtEing_GrB"));
+    auto* grid = new QGridLayout(ExtEing_GrB);
+    inv_Lab = new QLabel(ExtEing_GrB);
+    inv_Lab->setObjectName(QStringLiteral("inv_Lab"));
+    grid->addWidget(inv_Lab, 0, 2, Qt::AlignHCenter);
+    for (int k = 0; k < kInputs; ++k) {
+        const QString number = QString::number(k + 1);
+        Eingang_Lab[k] = new QLabel(ExtEing_GrB);
+        Eingang_Lab[k]->setObjectName(QStringLiteral("Eingang%1_Lab").arg(number));
+        ExtEing_CB[k] = new QComboBox(ExtEing_GrB);
+        ExtEing_CB[k]->setObjectName(QStringLiteral("ExtEing%1_CB").arg(number));
+        ExtEing_CB[k]->addItems(FunctionItems());
+        inv_CB[k] = new QCheckBox(ExtEing_GrB);
+        inv_CB[k]->setObjectName(QStringLiteral("inv%1_CB").arg(number));
+        grid->addWidget(Eingang_Lab[k], k + 1, 0);
+        grid->addWidget(ExtEing_CB[k], k + 1, 1);
+        grid->addWidget(inv_CB[k], k + 1, 2, Qt::AlignHCenter);
+        // Only the user's changes make something to apply.
+        connect(ExtEing_CB[k], &QComboBox::activated, this,
+                [this] { Apply_Btn->setEnabled(true); });
+        connect(inv_CB[k], &QCheckBox::clicked, this, [this] { Apply_Btn->setEnabled(true); });
+    }
+    OK_Btn = new QPushButton(this);
+    OK_Btn->setObjectName(QStringLiteral("OK_Btn"));
+    Cancel_Btn = new QPushButton(this);
+    Cancel_Btn->setObjectName(QStringLiteral("Cancel_Btn"));
+    Apply_Btn = new QPushButton(this);
+    Apply_Btn->setObjectName(QStringLiteral("Apply_Btn"));
+    OK_Btn->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OK_Btn);
+    buttons->addWidget(Cancel_Btn);
+    buttons->addWidget(Apply_Btn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ExtEing_GrB);
+    layout->addLayout(buttons);
+
+    connect(OK_Btn, &QPushButton::clicked, this, &TExtEing_Frm::OK_BtnClick);
+    connect(Cancel_Btn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Apply_Btn, &QPushButton::clicked, this, &TExtEing_Frm::Apply_BtnClick);
+    retranslate();
+}
+
+QStringList TExtEing_Frm::FunctionItems() {
+    QStringList items;
+    for (const char* item : kFunctions) {
+        items << Text(item);
+    }
+    return items;
+}
+
+void TExtEing_Frm::retranslate() {
+    setWindowTitle(Text("Ext. Eingänge"));
+    ExtEing_GrB->setTitle(Text("Ext. Eingänge"));
+    const char* inputs[kInputs] = {"Eingang1", "Eingang2", "Eingang3", "Eingang4"};
+    for (int k = 0; k < kInputs; ++k) {
+        Eingang_Lab[k]->setText(Text(inputs[k]));
+    }
+    inv_Lab->setText(Text("inv"));
+    const QStringList items = FunctionItems();
+    for (QComboBox* combo : ExtEing_CB) {
+        for (int i = 0; i < items.size(); ++i) {
+            combo->setItemText(i, items[i]);
+        }
+    }
+    OK_Btn->setText(QStringLiteral("OK"));
+    Cancel_Btn->setText(Text("Abbrechen"));
+    Apply_Btn->setText(Text("Übernehmen"));
+}
+
+void TExtEing_Frm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    QDialog::changeEvent(event);
+}
+
+void TExtEing_Frm::showEvent(QShowEvent* event) {
+    retranslate();
+    showInputs();
+    QDialog::showEvent(event);
+}
+
+void TExtEing_Frm::showInputs() {
+    for (int k = 0; k < kInputs; ++k) {
+        const std::uint8_t input = inputs_[k];
+        inv_CB[k]->setChecked((input & kInverted) != 0);
+        ExtEing_CB[k]->setCurrentIndex(input & ~kInverted & 0xFF);
+    }
+    Apply_Btn->setEnabled(false);
+}
+
+void TExtEing_Frm::writeInputs() {
+    for (int k = 0; k < kInputs; ++k) {
+        const int function = ExtEing_CB[k]->currentIndex();
+        // A function number the list does not know stays as the drive reported it.
+        const int number = function >= 0 ? function : inputs_[k] & ~kInverted & 0xFF;
+        inputs_[k] = static_cast<std::uint8_t>(number | (inv_CB[k]->isChecked() ? kInverted : 0));
+        link_.writeElement(kInputFunctions, k + 1, inputs_[k]);
+        ProcessPendingEvents();
+    }
+}
+
+void TExtEing_Frm::OK_BtnClick() {
+    writeInputs();
+    accept();
+}
+
+void TExtEing_Frm::Apply_BtnClick() {
+    writeInputs();
+    Apply_Btn->setEnabled(false);
+}
