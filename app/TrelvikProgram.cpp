@@ -31,39 +31,25 @@
 #include "Texts.h"
 #include "UiEvents.h"
 #include "WindowPlacement.h"
-#include "WindowShell.h"
 #include "WindowSimulationSources.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
 
 #include <exception>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
-// What opens a window: an item of the main menu or a button of the Parameter or the Position tab
-// (or nothing).
-struct Opener {
-    QAction* MainMenu::*menuItem = nullptr;
-    QPushButton* ParameterTab::*button = nullptr;
-    QPushButton* PositionTab::*positionButton = nullptr;
-};
+// What opens a window: the object name of an item of the main menu or of a button anywhere in the
+// main window (null: nothing opens it from there).
+using Opener = const char*;
 
-constexpr Opener Menu(QAction* MainMenu::*item) {
-    return {item, nullptr};
-}
-
-constexpr Opener Button(QPushButton* ParameterTab::*button) {
-    return {nullptr, button};
-}
-
-constexpr Opener Button(QPushButton* PositionTab::*button) {
-    return {nullptr, nullptr, button};
-}
-
-constexpr Opener kNoOpener{};
+constexpr Opener kNoOpener = nullptr;
 
 // How the window shows when it is opened.
 enum class Opens { Modeless, Modal };
@@ -138,36 +124,30 @@ std::unique_ptr<QWidget> MakeExternalInputs(WindowServices& s) {
     return std::make_unique<TExtEing_Frm>(s.driveLink, s.externalInputs);
 }
 
-// One secondary window: object name, caption of a window still to be built, opener, how it shows,
-// its placement, and how it is built (none: an empty window with the caption).
+// One secondary window: object name, opener, how it shows, its placement, and how it is built.
 struct WindowEntry {
     const char* objectName;
-    const char* caption;
     Opener opener;
     Opens opens;
     Placement placement;
-    MakeWindow make = nullptr;
+    MakeWindow make;
 };
 
 // The secondary windows in their order of creation, after the main window.
 const WindowEntry kWindows[] = {
-    {"Einst_Frm", "", Menu(&MainMenu::Optionen1), Opens::Modal, Placement::None, MakeSettings},
-    {"Parameterliste_Frm", "", Button(&ParameterTab::ShowParameterlist_Btn), Opens::Modeless,
-     Placement::Kept, MakeParameterList},
-    {"Regler_Frm", "", Button(&ParameterTab::Regler_Btn), Opens::Modeless, Placement::None,
-     MakeController},
-    {"Info_Frm", "", Menu(&MainMenu::Info1), Opens::Modal, Placement::None, MakeAbout},
-    {"NetScan_Frm", "", Menu(&MainMenu::Bussuche1), Opens::Modal, Placement::None, MakeNetScan},
-    {"Trace_Frm", "", Menu(&MainMenu::Trace1), Opens::Modeless, Placement::Kept, MakeTrace},
-    {"Mask_Frm", "", kNoOpener, Opens::Modeless, Placement::None, MakeMask},
-    {"PZDManu_Frm", "", Button(&PositionTab::ShowPZD_Btn), Opens::Modeless, Placement::Kept,
-     MakeProcessData},
-    {"ShowSim_Frm", "", kNoOpener, Opens::Modeless, Placement::Kept, MakeShowSim},
-    {"Inplace_Frm", "", kNoOpener, Opens::Modal, Placement::None, MakeModeEditor},
-    {"ExtAusg_Frm", "", Button(&ParameterTab::ExtAusg_Btn), Opens::Modal, Placement::None,
-     MakeExternalOutputs},
-    {"ExtEing_Frm", "", Button(&ParameterTab::ExtEing_Btn), Opens::Modal, Placement::None,
-     MakeExternalInputs},
+    {"Einst_Frm", "Optionen1", Opens::Modal, Placement::None, MakeSettings},
+    {"Parameterliste_Frm", "ShowParameterlist_Btn", Opens::Modeless, Placement::Kept,
+     MakeParameterList},
+    {"Regler_Frm", "Regler_Btn", Opens::Modeless, Placement::None, MakeController},
+    {"Info_Frm", "Info1", Opens::Modal, Placement::None, MakeAbout},
+    {"NetScan_Frm", "Bussuche1", Opens::Modal, Placement::None, MakeNetScan},
+    {"Trace_Frm", "Trace1", Opens::Modeless, Placement::Kept, MakeTrace},
+    {"Mask_Frm", kNoOpener, Opens::Modeless, Placement::None, MakeMask},
+    {"PZDManu_Frm", "ShowPZD_Btn", Opens::Modeless, Placement::Kept, MakeProcessData},
+    {"ShowSim_Frm", "Simulation_Btn", Opens::Modeless, Placement::Kept, MakeShowSim},
+    {"Inplace_Frm", kNoOpener, Opens::Modal, Placement::None, MakeModeEditor},
+    {"ExtAusg_Frm", "ExtAusg_Btn", Opens::Modal, Placement::None, MakeExternalOutputs},
+    {"ExtEing_Frm", "ExtEing_Btn", Opens::Modal, Placement::None, MakeExternalInputs},
 };
 
 // Reads a window's placement at every show and writes it at every close.
@@ -194,6 +174,25 @@ void Open(QWidget& window, Opens opens) {
     }
     window.show();
     window.raise();
+}
+
+// Connects the one menu item or button of the main window with this object name; a name that
+// names none or several is a fault of the window list, told at start.
+void ConnectOpener(QWidget& mainWindow, const char* name, QObject* context,
+                   std::function<void()> open) {
+    const QString objectName = QString::fromLatin1(name);
+    const QList<QAction*> items = mainWindow.findChildren<QAction*>(objectName);
+    const QList<QAbstractButton*> buttons = mainWindow.findChildren<QAbstractButton*>(objectName);
+    if (items.size() + buttons.size() != 1) {
+        throw std::logic_error("The window list names the opener " + std::string(name) + " " +
+                               std::to_string(items.size() + buttons.size()) +
+                               " times in the main window.");
+    }
+    if (!items.isEmpty()) {
+        QObject::connect(items.first(), &QAction::triggered, context, std::move(open));
+    } else {
+        QObject::connect(buttons.first(), &QAbstractButton::clicked, context, std::move(open));
+    }
 }
 
 } // namespace
@@ -298,28 +297,16 @@ void TrelvikProgram::createWindows() {
         mainWindow_->TabSheet2->externalInputs,
         mainWindow_->TabSheet2->externalOutputs};
     for (const WindowEntry& entry : kWindows) {
-        std::unique_ptr<QWidget> window =
-            entry.make
-                ? entry.make(services)
-                : std::make_unique<WindowShell>(
-                      (QByteArrayLiteral("T") + entry.objectName).constData(), entry.caption);
+        std::unique_ptr<QWidget> window = entry.make(services);
         window->setObjectName(QString::fromLatin1(entry.objectName));
         if (entry.placement == Placement::Kept) {
             window->installEventFilter(new PlacementKeeper(window.get()));
         }
         QWidget* shown = window.get();
         const Opens opens = entry.opens;
-        if (entry.opener.menuItem) {
-            QObject::connect(mainWindow_->menu->*entry.opener.menuItem, &QAction::triggered, shown,
-                             [shown, opens] { Open(*shown, opens); });
-        }
-        if (entry.opener.button) {
-            QObject::connect(mainWindow_->TabSheet2->*entry.opener.button, &QPushButton::clicked,
-                             shown, [shown, opens] { Open(*shown, opens); });
-        }
-        if (entry.opener.positionButton) {
-            QObject::connect(mainWindow_->TabSheet1->*entry.opener.positionButton,
-                             &QPushButton::clicked, shown, [shown, opens] { Open(*shown, opens); });
+        if (entry.opener) {
+            ConnectOpener(*mainWindow_, entry.opener, shown,
+                          [shown, opens] { Open(*shown, opens); });
         }
         windowOrder_.push_back(shown);
         windows_.push_back(std::move(window));

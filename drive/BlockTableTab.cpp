@@ -95,6 +95,7 @@ BlockTableTab::BlockTableTab(Context context, QWidget* parent)
     DateiRefTab_GrB = NamedControl<QGroupBox>(Referenz_Pnl, "DateiRefTab_GrB");
     SaveRefTab_Btn = NamedControl<QPushButton>(DateiRefTab_GrB, "SaveRefTab_Btn");
     OpenRefTab_Btn = NamedControl<QPushButton>(DateiRefTab_GrB, "OpenRefTab_Btn");
+    Simulation_Btn = NamedControl<QPushButton>(Referenz_Pnl, "Simulation_Btn");
     ProgressBar1 = NamedControl<QProgressBar>(this, "ProgressBar1");
     ProgressBar1->setRange(0, 140);
     ProgressBar1->setValue(0);
@@ -110,6 +111,7 @@ BlockTableTab::BlockTableTab(Context context, QWidget* parent)
         buttons->addWidget(control);
     }
     buttons->addWidget(DateiRefTab_GrB);
+    buttons->addWidget(Simulation_Btn);
     buttons->addStretch();
     auto* gridColumn = new QVBoxLayout;
     gridColumn->addWidget(Reftab_SG, 1);
@@ -175,6 +177,7 @@ void BlockTableTab::retranslate() {
     DateiRefTab_GrB->setTitle(MainText("Datei Fahrdatensätze"));
     SaveRefTab_Btn->setText(MainText("Speichern"));
     OpenRefTab_Btn->setText(MainText("Öffnen"));
+    Simulation_Btn->setText(MainText("Simulation"));
     fillTitleRows();
     if (RefTabHinweis_Mem->isVisible()) {
         RefTabHinweis_Mem->setPlainText(BlockHintLines(Texts::english()).join(QLatin1Char('\n')));

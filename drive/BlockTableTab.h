@@ -68,6 +68,8 @@ public:
     QGroupBox* DateiRefTab_GrB;
     QPushButton* SaveRefTab_Btn;
     QPushButton* OpenRefTab_Btn;
+    // Opens the simulation of this table's block program.
+    QPushButton* Simulation_Btn;
     QProgressBar* ProgressBar1;
     QLabel* Label5;
     // The "..." button at the right end of the current mode cell, if any.

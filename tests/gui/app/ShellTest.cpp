@@ -1,3 +1,4 @@
+#include "BlockTableTab.h"
 #include "ConnectionStrip.h"
 #include "EmbeddedLine.h"
 #include "GuiTestSupport.h"
@@ -84,6 +85,12 @@ private slots:
             QVERIFY(!controller->isVisible());
             emit main->TabSheet2->Regler_Btn->clicked();
             QVERIFY(controller->isVisible());
+            // A button on another tab is found by its name as well.
+            QWidget* simulation = program.window(QStringLiteral("ShowSim_Frm"));
+            QVERIFY(!simulation->isVisible());
+            emit main->TabSheet3->Simulation_Btn->clicked();
+            QVERIFY(simulation->isVisible());
+            simulation->hide();
             for (QAction* item : {main->menu->Optionen1, main->menu->Info1}) {
                 QString shownModally;
                 QTimer::singleShot(0, [&shownModally] {
