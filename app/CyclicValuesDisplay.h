@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 class PositionTab;
@@ -46,8 +47,10 @@ private:
     PositionTab& position_;
     ParameterTab& parameter_;
     QStatusBar& statusBar_;
-    QLabel* processDataHzsw_ = nullptr;
-    QLabel* processDataStatusWord_ = nullptr;
+    // The manual process-data window's labels; it goes before the main window, whose cyclic
+    // display may still be refreshed while the program closes.
+    QPointer<QLabel> processDataHzsw_;
+    QPointer<QLabel> processDataStatusWord_;
     Snapshot pending_;
     bool hasPending_ = false;
     QElapsedTimer sinceApplied_;
