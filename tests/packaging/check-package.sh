@@ -80,7 +80,7 @@ desktop-file-validate "$root/usr/share/applications/trelvik.desktop" ||
 
 # Errors fail the test; warnings are printed for the release notes.
 status=0
-lintian --fail-on error --no-tag-display-limit "$deb" >"$scratch/lintian.log" 2>&1 || status=$?
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 || status=$?
 cat "$scratch/lintian.log"
 case $status in
 0) ;;
