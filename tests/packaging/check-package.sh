@@ -13,7 +13,8 @@ version=$3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 root=$scratch/root
-folder=$root/usr/lib/trelvik
+private=usr/libexec/trelvik
+folder=$root/$private
 
 fail() {
     echo "FAIL: $*" >&2
@@ -30,12 +31,11 @@ dpkg-deb -x "$deb" "$root"
 missing=()
 for file in \
     usr/bin/trelvik usr/bin/trelvik-cli \
-    usr/lib/trelvik/trelvik usr/lib/trelvik/trelvik-cli \
-    usr/lib/trelvik/libisMBdrv.so usr/lib/trelvik/libPAPI.so \
-    usr/lib/trelvik/lanRes.plf usr/lib/trelvik/ParamDe.ini usr/lib/trelvik/ParamEn.ini \
-    usr/lib/trelvik/GB.bmp usr/lib/trelvik/DE.bmp \
-    usr/lib/trelvik/help/TrelvikHelp_de.html usr/lib/trelvik/help/TrelvikHelp_en.html \
-    usr/lib/trelvik/locale/de_CH/default.qm usr/lib/trelvik/locale/en_US/default.qm \
+    "$private"/trelvik "$private"/trelvik-cli "$private"/libisMBdrv.so "$private"/libPAPI.so \
+    "$private"/lanRes.plf "$private"/ParamDe.ini "$private"/ParamEn.ini \
+    "$private"/GB.bmp "$private"/DE.bmp \
+    "$private"/help/TrelvikHelp_de.html "$private"/help/TrelvikHelp_en.html \
+    "$private"/locale/de_CH/default.qm "$private"/locale/en_US/default.qm \
     usr/share/applications/trelvik.desktop \
     usr/share/icons/hicolor/scalable/apps/trelvik.svg \
     usr/share/icons/hicolor/48x48/apps/trelvik.png \
@@ -44,6 +44,13 @@ for file in \
     [ -e "$root/$file" ] || missing+=("$file")
 done
 [ ${#missing[@]} -eq 0 ] || fail "missing from the package: ${missing[*]}"
+
+# dpkg keeps the record of a removed package that has a postrm script or conffiles, so either
+# would leave something behind after "apt-get remove".
+dpkg-deb -e "$deb" "$scratch/control"
+for leftover in postrm conffiles; do
+    [ ! -e "$scratch/control/$leftover" ] || fail "the package has a $leftover: $(cat "$scratch/control/$leftover")"
+done
 
 # The programs' own libraries must come from the package, never from a build folder named in a
 # run path.
