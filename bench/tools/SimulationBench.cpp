@@ -1,5 +1,7 @@
 // The drive model alone: how many times faster than real time a run computes, with every
-// recorded point stored, and how much memory the recorded series of a run take.
+// recorded point stored, and how much memory the recorded series of a run take. Times are CPU
+// times: the model runs on one thread, and on a shared machine the wall time also counts the
+// other programs.
 #include "MotorPresets.h"
 #include "TMotSim.h"
 
@@ -50,7 +52,7 @@ void BM_Simulate(benchmark::State& state) {
     state.counters["points_per_series"] = static_cast<double>(trace.time.size());
     state.counters["series_MiB"] = SeriesBytes(trace) / 1048576.0;
 }
-BENCHMARK(BM_Simulate)->Arg(4)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Simulate)->Arg(4)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // A first run into a fresh trace: the series' memory is taken from the system on the way.
 void BM_SimulateFreshTrace(benchmark::State& state) {
@@ -63,7 +65,7 @@ void BM_SimulateFreshTrace(benchmark::State& state) {
     state.counters["times_real_time"] = benchmark::Counter(
         100.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SimulateFreshTrace)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimulateFreshTrace)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -72,46 +72,51 @@ std::int64_t TMotSim::RecordedCount() const {
 }
 
 void TMotSim::PrepareRun(const std::vector<RefTab_st>& blocks) {
-    s_ = PlantState{};
+    Run& r = run_;
+    r.s = PlantState{};
     generator_.LoadBlocks(blocks);
 
-    mr_ = motor_.mr;
-    kMdyn_ = motor_.kMdyn;
-    ML_ = motor_.ML;
-    J_ = motor_.JM + motor_.JL;
-    Ri_ = motor_.Ri;
-    Li_ = motor_.Li;
-    km_ = motor_.km;
-    kn_ = motor_.kn;
-    kiq_ = motor_.kiq;
-    Ra_ = motor_.Ra;
-    Cext_ = motor_.Cext;
-    Vs_ = motor_.Vs;
+    r.mr = motor_.mr;
+    r.kMdyn = motor_.kMdyn;
+    r.ML = motor_.ML;
+    r.J = motor_.JM + motor_.JL;
+    r.Ri = motor_.Ri;
+    r.Li = motor_.Li;
+    r.km = motor_.km;
+    r.kn = motor_.kn;
+    r.kiq = motor_.kiq;
+    r.Ra = motor_.Ra;
+    r.Cext = motor_.Cext;
+    r.Vs = motor_.Vs;
 
     const auto& c = controller_;
-    KpCrt_ = Gain(c[kKpCrt], c[kShPCrt]);
-    KiCrt_ = Gain(c[kKiCrt], c[kShICrt]);
-    KpSpd_ = Gain(c[kKpSpd], c[kShPSpd]);
-    KiSpd_ = Gain(c[kKiSpd], c[kShISpd]);
+    r.KpCrt = Gain(c[kKpCrt], c[kShPCrt]);
+    r.KiCrt = Gain(c[kKiCrt], c[kShICrt]);
+    r.KpSpd = Gain(c[kKpSpd], c[kShPSpd]);
+    r.KiSpd = Gain(c[kKiSpd], c[kShISpd]);
     limits_.satOutSpd = c[kSatOutSpd];
     limits_.headroom = c[kSatOutSpd];
     limits_.headroomBase = c[kSatOutSpd];
     limits_.satIntSpdBase = c[kSatIntSpd];
     limits_.satIntSpd = c[kSatIntSpd];
-    KpPos_ = KpPosBase_ = Gain(c[kKpPos], c[kShPPos]);
-    KiPos_ = Gain(c[kKiPos], c[kShIPos]);
-    KdPos_ = Gain(c[kKdPos], c[kShDPos]);
-    KdfPos_ = c[kKdfPos];
+    r.KpPos = r.KpPosBase = Gain(c[kKpPos], c[kShPPos]);
+    r.KiPos = Gain(c[kKiPos], c[kShIPos]);
+    r.KdPos = Gain(c[kKdPos], c[kShDPos]);
+    r.KdfPos = c[kKdfPos];
+    r.satOutCrtq = c[kSatOutCrtq];
+    r.satOutPos = c[kSatOutPos];
+    r.satIntPos = c[kSatIntPos];
+    r.fetProtPT = c[kFetProtPT];
 
-    Vsi_ = Vs_;
-    s_.Vc = Vs_;
-    s_.k = 32767 / Vsi_;
+    r.Vsi = r.Vs;
+    r.s.Vc = r.Vs;
+    r.s.k = 32767 / r.Vsi;
 
     generator_.Start(startBlock_);
-    s_.speedInteger = startSpeed_;
-    s_.measuredSpeed = startSpeed_;
-    s_.truePosition = s_.previousMeasuredPosition = s_.measuredPosition = startPosition_;
-    s_.n = startSpeed_ * std::ldexp(1.0, -14) * 0.0625 * 2000 * 60;
+    r.s.speedInteger = startSpeed_;
+    r.s.measuredSpeed = startSpeed_;
+    r.s.truePosition = r.s.previousMeasuredPosition = r.s.measuredPosition = startPosition_;
+    r.s.n = startSpeed_ * std::ldexp(1.0, -14) * 0.0625 * 2000 * 60;
 }
 
 std::string TMotSim::Simulate(std::vector<RefTab_st> blocks, SimulationTrace& trace) {
@@ -125,81 +130,122 @@ std::string TMotSim::Simulate(std::vector<RefTab_st> blocks, SimulationTrace& tr
     return {};
 }
 
-std::int32_t TMotSim::CurrentController(std::int32_t e) {
-    const std::int32_t satOut = controller_[kSatOutCrtq];
-    const std::int32_t p = SaturateFixed(satOut, e * KpCrt_ * 65536);
+[[gnu::always_inline]] inline std::int32_t TMotSim::Run::CurrentController(std::int32_t e) {
+    const std::int32_t p = SaturateFixed(satOutCrtq, e * KpCrt * 65536);
     // The integrator may use what the proportional term leaves of the range.
-    const std::int32_t headroom = Wrap32(std::int64_t{satOut} + std::llabs(p) / 65536);
-    s_.currentIntegrator = SaturateFixed(headroom, e * KiCrt_ * 65536 + s_.currentIntegrator);
-    return Wrap32(std::int64_t{p} + s_.currentIntegrator) / 65536;
+    const std::int32_t headroom = Wrap32(std::int64_t{satOutCrtq} + std::llabs(p) / 65536);
+    s.currentIntegrator = SaturateFixed(headroom, e * KiCrt * 65536 + s.currentIntegrator);
+    return Wrap32(std::int64_t{p} + s.currentIntegrator) / 65536;
 }
 
-std::int32_t TMotSim::SpeedController(std::int32_t e) {
-    const std::int32_t p = SaturateFixed(limits_.headroom, e * KpSpd_ * 65536);
-    s_.speedIntegrator = SaturateFixed(limits_.satIntSpd, e * KiSpd_ * 65536 + s_.speedIntegrator);
-    return SaturateFixed(limits_.headroom, static_cast<double>(p) + s_.speedIntegrator) / 65536;
+[[gnu::always_inline]] inline std::int32_t TMotSim::Run::SpeedController(const SpeedLimits& limits,
+                                                                         std::int32_t e) {
+    const std::int32_t p = SaturateFixed(limits.headroom, e * KpSpd * 65536);
+    s.speedIntegrator = SaturateFixed(limits.satIntSpd, e * KiSpd * 65536 + s.speedIntegrator);
+    return SaturateFixed(limits.headroom, static_cast<double>(p) + s.speedIntegrator) / 65536;
 }
 
-std::int32_t TMotSim::PositionController(std::int32_t e0) {
+[[gnu::always_inline]] inline std::int32_t TMotSim::Run::PositionController(std::int32_t e0) {
     // The halved error is reduced to 16 bits as the drive's register does; 0x8000 becomes -32767.
     const std::int32_t halved = e0 / 2;
     const std::int32_t e =
         SaturateFixed(0, Wrap32(std::int64_t{static_cast<std::uint32_t>(halved) << 16})) / 65536;
 
-    const double d = (e - s_.previousError) * KdPos_;
-    const double D = s_.derivativeMemory * KdfPos_ * kInv32767 + d;
-    s_.previousError = e;
-    s_.derivativeMemory = TruncToInt32(d);
+    const double d = (e - s.previousError) * KdPos;
+    const double D = s.derivativeMemory * KdfPos * kInv32767 + d;
+    s.previousError = e;
+    s.derivativeMemory = TruncToInt32(d);
 
-    const std::int32_t satOut = controller_[kSatOutPos];
-    const std::int32_t p = SaturateFixed(satOut, (e * KpPos_ + D) * 65536);
-    s_.positionIntegrator =
-        SaturateFixed(controller_[kSatIntPos], e * KiPos_ * 65536 + s_.positionIntegrator);
-    const std::int32_t sum = SaturateFixed(satOut, static_cast<double>(p) + s_.positionIntegrator);
+    const std::int32_t p = SaturateFixed(satOutPos, (e * KpPos + D) * 65536);
+    s.positionIntegrator = SaturateFixed(satIntPos, e * KiPos * 65536 + s.positionIntegrator);
+    const std::int32_t sum =
+        SaturateFixed(satOutPos, static_cast<double>(p) + s.positionIntegrator);
     return Wrap32(std::int64_t{sum} * 2) / 65536;
 }
 
-void TMotSim::PowerLimitStep() {
-    if (lowVoltage_) {
-        limits_.headroom = std::max(limits_.headroom - 40, limits_.headroomBase);
-        const double blockPosition = generator_.Table()[generator_.CurrentBlock()].position;
-        if (std::abs(TruncToInt32(s_.measuredPosition - blockPosition)) < 16 &&
-            std::abs(s_.speedInteger) < 64) {
-            KpPos_ = KpPosBase_;
+[[gnu::always_inline]] inline void TMotSim::Run::PowerLimitStep(SpeedLimits& limits,
+                                                                double blockPosition) {
+    if (lowVoltage) {
+        limits.headroom = std::max(limits.headroom - 40, limits.headroomBase);
+        if (std::abs(TruncToInt32(s.measuredPosition - blockPosition)) < 16 &&
+            std::abs(s.speedInteger) < 64) {
+            KpPos = KpPosBase;
         }
         return;
     }
     // A high DC-link voltage protects the output stage: the current limit falls in proportion
     // to FET_prot_PT / |speed| and the position gain is lowered.
-    const std::int32_t protect = controller_[kFetProtPT];
-    const std::int32_t speed = std::abs(s_.speedInteger);
-    if (speed > protect) {
+    const std::int32_t speed = std::abs(s.speedInteger);
+    if (speed > fetProtPT) {
         const std::int32_t headroom =
-            TruncToInt32(32767 - static_cast<double>(protect) / speed * 32767);
-        limits_.headroom = std::max(headroom, limits_.headroomBase);
-        KpPos_ = std::max(KpPos_ - 3.0, KpPosBase_ / 4);
+            TruncToInt32(32767 - static_cast<double>(fetProtPT) / speed * 32767);
+        limits.headroom = std::max(headroom, limits.headroomBase);
+        KpPos = std::max(KpPos - 3.0, KpPosBase / 4);
     } else {
-        limits_.headroom = limits_.headroomBase;
+        limits.headroom = limits.headroomBase;
     }
 }
 
-void TMotSim::DcLinkStep(double iq, double uq) {
-    double Idc = std::fabs((kC * iq / kiq_ / kCurrentScale) * (uq / s_.k / Vsi_));
-    if (!lowVoltage_) {
-        Idc = Idc - 50 / Vsi_;
+[[gnu::always_inline]] inline void TMotSim::Run::DcLinkStep(double iq, double uq) {
+    double Idc = std::fabs((kC * iq / kiq / kCurrentScale) * (uq / s.k / Vsi));
+    if (!lowVoltage) {
+        Idc = Idc - 50 / Vsi;
     }
     if ((iq < 0) != (uq < 0)) {
         // The motor feeds energy back and charges the capacitor.
-        s_.Vc = s_.Vc + Idc / Cext_ * kPlantStep;
-        Vsi_ = s_.Vc + Idc * Ra_;
+        s.Vc = s.Vc + Idc / Cext * kPlantStep;
+        Vsi = s.Vc + Idc * Ra;
     } else {
-        s_.Vc = s_.Vc - Idc / Cext_ * kPlantStep;
-        if (s_.Vc < Vs_) {
-            s_.Vc = Vs_;
+        s.Vc = s.Vc - Idc / Cext * kPlantStep;
+        if (s.Vc < Vs) {
+            s.Vc = Vs;
         }
-        Vsi_ = s_.Vc - Idc * Ra_;
+        Vsi = s.Vc - Idc * Ra;
     }
-    lowVoltage_ = !(Vsi_ > 28.0);
+    lowVoltage = !(Vsi > 28.0);
+}
+
+[[gnu::always_inline]] inline void
+TMotSim::Run::PlantStep(SpeedLimits& limits, double blockPosition, std::int32_t currentReference) {
+    PowerLimitStep(limits, blockPosition);
+    s.uq = CurrentController(Wrap32(std::int64_t{currentReference} - TruncToInt32(s.iq)));
+    s.k = 32767 / Vsi;
+    const double iq = s.iq;
+    const double n = s.n;
+    const double uq = s.uq;
+    s.iq = iq +
+           (uq / s.k - Ri * iq / 992.0 / kiq * kC - n / kn) * 0.00005 * 992.0 * kiq * 1.414214 / Li;
+    DcLinkStep(s.iq, s.uq);
+    s.I_A = s.iq / kCurrentScale / kiq / std::sqrt(2.0);
+    s.Te = s.I_A * km;
+    if (std::fabs(s.Te - kMdyn * s.n) + ML > mr || std::fabs(s.n) > 0.0001) {
+        const double sign = s.n >= 0 ? 1.0 : -1.0;
+        s.alpha = ((s.Te - sign * mr) - kMdyn * s.n - ML) / J;
+    } else {
+        s.alpha = 0; // static friction holds the motor
+    }
+    s.n = s.n + s.alpha * 60 * 0.5 / kPi * kPlantStep;
+    s.truePosition = s.truePosition + (1.0 / 60) * s.n * 16384 * kPlantStep;
+}
+
+std::int32_t TMotSim::CurrentController(std::int32_t e) {
+    return run_.CurrentController(e);
+}
+
+std::int32_t TMotSim::SpeedController(std::int32_t e) {
+    return run_.SpeedController(limits_, e);
+}
+
+std::int32_t TMotSim::PositionController(std::int32_t e0) {
+    return run_.PositionController(e0);
+}
+
+void TMotSim::PowerLimitStep() {
+    run_.PowerLimitStep(limits_, generator_.Table()[generator_.CurrentBlock()].position);
+}
+
+void TMotSim::DcLinkStep(double iq, double uq) {
+    run_.DcLinkStep(iq, uq);
 }
 
 void TMotSim::RunSamples(SimulationTrace& trace) {
@@ -207,55 +253,39 @@ void TMotSim::RunSamples(SimulationTrace& trace) {
     trace.Reserve(static_cast<std::size_t>(RecordedCount()));
     const double F = positionFactor_;
     const double S = speedFactor_;
-    const double sqrt2 = std::sqrt(2.0);
 
     double generatorPosition = startPosition_;
     double previousGeneratorPosition = startPosition_;
     double generatorSpeed = 0;
     double previousGeneratorSpeed = startSpeed_;
 
+    Run r = run_;
+    PlantState& s = r.s;
     for (std::int64_t counter = 0; counter < samples; ++counter) {
         const SetpointStep step =
-            generator_.NextSetpoint(s_.measuredPosition, s_.speedInteger, limits_);
+            generator_.NextSetpoint(s.measuredPosition, s.speedInteger, limits_);
         const double output = generator_.Output();
         const bool positionBlock = IsPositionMode(step.mode);
 
         const std::int32_t speedReference =
-            positionBlock ? PositionController(TruncToInt32(step.setpoint - s_.measuredPosition))
+            positionBlock ? r.PositionController(TruncToInt32(step.setpoint - s.measuredPosition))
                           : step.setpoint;
         const std::int32_t currentReference =
-            SpeedController(TruncToInt32(speedReference - s_.measuredSpeed));
+            r.SpeedController(limits_, TruncToInt32(speedReference - s.measuredSpeed));
 
+        const double blockPosition = generator_.Table()[generator_.CurrentBlock()].position;
         for (int i = 0; i < kPlantStepsPerSample; ++i) {
-            PowerLimitStep();
-            s_.uq = CurrentController(Wrap32(std::int64_t{currentReference} - TruncToInt32(s_.iq)));
-            s_.k = 32767 / Vsi_;
-            const double iq = s_.iq;
-            const double n = s_.n;
-            const double uq = s_.uq;
-            s_.iq = iq + (uq / s_.k - Ri_ * iq / 992.0 / kiq_ * kC - n / kn_) * 0.00005 * 992.0 *
-                             kiq_ * 1.414214 / Li_;
-            DcLinkStep(s_.iq, s_.uq);
-            s_.I_A = s_.iq / kCurrentScale / kiq_ / sqrt2;
-            s_.Te = s_.I_A * km_;
-            if (std::fabs(s_.Te - kMdyn_ * s_.n) + ML_ > mr_ || std::fabs(s_.n) > 0.0001) {
-                const double sign = s_.n >= 0 ? 1.0 : -1.0;
-                s_.alpha = ((s_.Te - sign * mr_) - kMdyn_ * s_.n - ML_) / J_;
-            } else {
-                s_.alpha = 0; // static friction holds the motor
-            }
-            s_.n = s_.n + s_.alpha * 60 * 0.5 / kPi * kPlantStep;
-            s_.truePosition = s_.truePosition + (1.0 / 60) * s_.n * 16384 * kPlantStep;
+            r.PlantStep(limits_, blockPosition, currentReference);
         }
 
-        s_.previousMeasuredPosition = s_.measuredPosition;
-        s_.measuredPosition = s_.truePosition;
+        s.previousMeasuredPosition = s.measuredPosition;
+        s.measuredPosition = s.truePosition;
         if (noise_.Enabled()) {
             // Quantisation noise of the measuring system, +-0.5 increment.
-            s_.measuredPosition += noise_.Next() * kInv32767 - 0.5;
+            s.measuredPosition += noise_.Next() * kInv32767 - 0.5;
         }
-        s_.measuredSpeed = (s_.measuredPosition - s_.previousMeasuredPosition) * 16;
-        s_.speedInteger = TruncToInt32(s_.measuredSpeed);
+        s.measuredSpeed = (s.measuredPosition - s.previousMeasuredPosition) * 16;
+        s.speedInteger = TruncToInt32(s.measuredSpeed);
 
         if (positionBlock) {
             generatorSpeed = (output - previousGeneratorPosition) * 16;
@@ -272,23 +302,23 @@ void TMotSim::RunSamples(SimulationTrace& trace) {
             auto& v = trace.values;
             trace.time.push_back(counter * 0.0005);
             v[0].push_back(generatorPosition / F);
-            v[1].push_back(s_.measuredPosition / F);
+            v[1].push_back(s.measuredPosition / F);
             v[2].push_back(generatorSpeed / S * 0.0625);
-            v[3].push_back(s_.measuredSpeed / S * 0.0625);
+            v[3].push_back(s.measuredSpeed / S * 0.0625);
             v[4].push_back(speedReference / S * 0.0625);
-            v[5].push_back(s_.alpha * 0.5 / kPi * 16384 * 16 * 128 * 0.0005 * 0.0005);
+            v[5].push_back(s.alpha * 0.5 / kPi * 16384 * 16 * 128 * 0.0005 * 0.0005);
             v[6].push_back(generatorAcceleration);
-            v[7].push_back(Vsi_);
-            v[8].push_back(
-                static_cast<std::int16_t>(TruncToInt32(s_.iq * 33 * 1000 / 32768 + 0.5)));
+            v[7].push_back(r.Vsi);
+            v[8].push_back(static_cast<std::int16_t>(TruncToInt32(s.iq * 33 * 1000 / 32768 + 0.5)));
             v[9].push_back(static_cast<std::int16_t>(
                 TruncToInt32(currentReference * 33.0 * 1000 / 32768 + 0.5)));
-            v[10].push_back(s_.uq);
+            v[10].push_back(s.uq);
         }
         if (progress_ && counter % kProgressInterval == 0) {
             progress_(counter, samples);
         }
     }
+    run_ = r;
     if (progress_) {
         progress_(samples, samples);
     }

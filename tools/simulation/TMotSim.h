@@ -123,10 +123,10 @@ public:
     std::int64_t RecordedCount() const;
 
     const TSetpointGenerator& Generator() const { return generator_; }
-    bool LowVoltage() const { return lowVoltage_; }
-    double DcLinkVoltage() const { return Vsi_; }
-    double KpPos() const { return KpPos_; }
-    double KpPosBase() const { return KpPosBase_; }
+    bool LowVoltage() const { return run_.lowVoltage; }
+    double DcLinkVoltage() const { return run_.Vsi; }
+    double KpPos() const { return run_.KpPos; }
+    double KpPosBase() const { return run_.KpPosBase; }
 
     // One 16.16 controller step each, exposed for checking the drive's arithmetic.
     std::int32_t CurrentController(std::int32_t e);
@@ -144,11 +144,35 @@ public:
         std::int32_t currentIntegrator = 0, speedIntegrator = 0, positionIntegrator = 0;
         std::int32_t previousError = 0, derivativeMemory = 0;
     };
-    PlantState& State() { return s_; }
+    PlantState& State() { return run_.s; }
     SpeedLimits& Limits() { return limits_; }
     void PrepareRun(const std::vector<RefTab_st>& blocks);
 
 private:
+    // What a run computes with: the reals and gains taken from the inputs at its start and the
+    // state it advances. The sample loop works on a local copy and its steps are always inlined,
+    // so the compiler keeps the state in registers instead of storing and reloading it at every
+    // 50 us step; the checks above work on the object's own copy.
+    struct Run {
+        double mr = 0, kMdyn = 0, ML = 0, J = 0, Ri = 0, Li = 0, km = 0, kn = 0, kiq = 0;
+        double Ra = 0, Cext = 0, Vs = 0;
+        double KpCrt = 0, KiCrt = 0, KpSpd = 0, KiSpd = 0, KpPos = 0, KpPosBase = 0;
+        double KiPos = 0, KdPos = 0, KdfPos = 0;
+        std::int32_t satOutCrtq = 0, satOutPos = 0, satIntPos = 0, fetProtPT = 0;
+        double Vsi = 0;
+        // The drive starts below its working voltage; the flag survives from run to run.
+        bool lowVoltage = true;
+        PlantState s;
+
+        std::int32_t CurrentController(std::int32_t e);
+        std::int32_t SpeedController(const SpeedLimits& limits, std::int32_t e);
+        std::int32_t PositionController(std::int32_t e0);
+        void PowerLimitStep(SpeedLimits& limits, double blockPosition);
+        void DcLinkStep(double iq, double uq);
+        // One 50 us step of the output stage, the motor and the mechanics.
+        void PlantStep(SpeedLimits& limits, double blockPosition, std::int32_t currentReference);
+    };
+
     void RunSamples(SimulationTrace& trace);
 
     ControllerValues controller_{};
@@ -163,15 +187,6 @@ private:
     QuantisationNoise noise_;
     Progress progress_;
     TSetpointGenerator generator_;
-    PlantState s_;
     SpeedLimits limits_;
-
-    // Reals copied from the motor data at the start of a run.
-    double mr_ = 0, kMdyn_ = 0, ML_ = 0, J_ = 0, Ri_ = 0, Li_ = 0, km_ = 0, kn_ = 0, kiq_ = 0;
-    double Ra_ = 0, Cext_ = 0, Vs_ = 0;
-    double KpCrt_ = 0, KiCrt_ = 0, KpSpd_ = 0, KiSpd_ = 0, KpPos_ = 0, KpPosBase_ = 0;
-    double KiPos_ = 0, KdPos_ = 0, KdfPos_ = 0;
-    double Vsi_ = 0;
-    // The drive starts below its working voltage; the flag survives from run to run.
-    bool lowVoltage_ = true;
+    Run run_;
 };

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <set>
 
 namespace {
@@ -273,6 +275,71 @@ TEST(MotSim, Motor563FollowsAPositionProfileWithinItsCurrentLimit) {
     for (const double voltage : trace.values[7]) {
         ASSERT_GT(voltage, 20);
         ASSERT_LT(voltage, 30);
+    }
+}
+
+// FNV-1a over the bit patterns of every recorded time and value, series after series.
+std::uint64_t Digest(const SimulationTrace& trace) {
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    const auto add = [&hash](const std::vector<double>& series) {
+        for (const double value : series) {
+            const auto bits = std::bit_cast<std::uint64_t>(value);
+            for (int byte = 0; byte < 8; ++byte) {
+                hash = (hash ^ ((bits >> (8 * byte)) & 0xFF)) * 0x100000001B3ull;
+            }
+        }
+    };
+    add(trace.time);
+    for (const auto& series : trace.values) {
+        add(series);
+    }
+    return hash;
+}
+
+// Every recorded value of a few fixed runs, bit for bit: a change to the order or the width of
+// the model's arithmetic shows here even where the charts would look the same.
+TEST(MotSim, RecordedSeriesKeepTheirExactValues) {
+    // Speed block braked into a position block, a relative block dwelling from its start, a
+    // block timed by its travel time, a loop of two passes and a halt.
+    const std::vector<RefTab_st> blocks = {
+        SpeedBlock(300, 400, 0, 200),          PositionBlock(20000, 900, 300),
+        PositionBlock(-12000, 700, 500, 0x12), PositionBlock(4000, 0, 400),
+        RefTab_st{0, -2, 0, 0, 0, 0, 0},       PositionBlock(0, 1200, 200, 0x21),
+    };
+    // A small capacitor on a supply just below 28 V: braking lifts the DC link above 28 V, so
+    // the output-stage protection takes part.
+    MotorData highVoltage = *MotorPreset("863");
+    highVoltage.Cext = 0.0005;
+    highVoltage.Vs = 27.8f;
+    highVoltage.ML = -0.03;
+
+    struct Case {
+        const char* name;
+        MotorData motor;
+        bool noise;
+        std::uint64_t seed;
+        std::uint64_t digest;
+    };
+    const Case cases[] = {
+        {"563 seeded", *MotorPreset("563"), true, 7, 0xEFAA39334175A7E9ull},
+        {"563 without noise", *MotorPreset("563"), false, 0, 0xF2F062D240FB5CADull},
+        {"863 high voltage, seeded", highVoltage, true, 3, 0x71C2AC1B65ABF10Cull},
+    };
+    for (const Case& c : cases) {
+        TMotSim sim = MakeFactoryModel();
+        sim.SetMotorData(c.motor);
+        sim.Noise().SetEnabled(c.noise);
+        sim.Noise().Seed(c.seed);
+        sim.SetSimulationTime(4);
+        SimulationTrace trace;
+        ASSERT_EQ(sim.Simulate(blocks, trace), "") << c.name;
+        ASSERT_EQ(trace.time.size(), 7200u) << c.name;
+        EXPECT_TRUE(sim.Generator().Halted()) << c.name;
+        EXPECT_EQ(Digest(trace), c.digest) << c.name << std::hex << " 0x" << Digest(trace);
+        const auto& voltage = trace.values[7];
+        EXPECT_EQ(*std::max_element(voltage.begin(), voltage.end()) > 28.0,
+                  c.motor.Vs == highVoltage.Vs)
+            << c.name;
     }
 }
 
