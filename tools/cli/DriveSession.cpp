@@ -125,11 +125,26 @@ void DriveSession::scanBus(ScanGrid& grid) {
     }
 }
 
+TraceQueues& DriveSession::traceQueues() {
+    lastTraffic_.store(std::chrono::steady_clock::now().time_since_epoch().count());
+    return traceQueues_;
+}
+
 void DriveSession::exchangeLoop() {
+    using Clock = std::chrono::steady_clock;
     std::unique_lock lock(loopMutex_);
     while (!stopLoop_) {
         lock.unlock();
-        link_.exchangeProcessData();
+        {
+            // A command's own transactions carry the process data as well; an exchange in between
+            // would only cost it bus cycles. Looked at once the bus is free: a transaction that
+            // just ended has left its time.
+            const CriticalSectionLock busLock = link_.hold();
+            const Clock::time_point last{Clock::duration(lastTraffic_.load())};
+            if (Clock::now() - last >= kExchangePause) {
+                link_.exchangeProcessData();
+            }
+        }
         drainTrace();
         lock.lock();
         loopWake_.wait_for(lock, kExchangePause, [this] { return stopLoop_; });
@@ -165,6 +180,8 @@ void DriveSession::close() {
 }
 
 void DriveSession::setTraceSink(TraceSink* sink) {
+    // Under the bus lock no transaction is half done: the sink gets whole request-answer pairs.
+    const CriticalSectionLock busLock = link_.hold();
     drainTrace();
     std::lock_guard lock(traceMutex_);
     traceSink_ = sink;

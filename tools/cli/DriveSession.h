@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -83,7 +85,9 @@ private:
     // CyclicThreadLink
     void resumeIfSuspended() override {}
     void setQuietStatusText(const QString&) override {}
-    TraceQueues& traceQueues() override { return traceQueues_; }
+    // Every transaction hands its telegrams over here, so this is where the session learns that
+    // the bus is busy and its own exchange can wait.
+    TraceQueues& traceQueues() override;
 
     std::optional<Failure> createFacade();
     void settle();
@@ -106,6 +110,7 @@ private:
     std::mutex traceMutex_;
     TraceSink* traceSink_ = nullptr;
 
+    std::atomic<std::chrono::steady_clock::rep> lastTraffic_{0};
     std::mutex loopMutex_;
     std::condition_variable loopWake_;
     bool stopLoop_ = false;
