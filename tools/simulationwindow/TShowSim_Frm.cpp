@@ -674,6 +674,8 @@ bool TShowSim_Frm::WriteBlocksToDrive() {
     transferFlags_.setDoneFlag(0);
     transferFlags_.setMode(TRefTabThread::kWriteTable);
     transfer.run(TRefTabThread::kWriteTable);
+    // The bar belongs to the simulation again, which is complete.
+    Fortschritt_PB->setValue(1000);
     if (const auto& failed = checking.failedWrite()) {
         ShowError(failed->result == DriveLink::kNotConnected
                       ? NoConnectionText()

@@ -1,11 +1,12 @@
 #include "GuiTestSupport.h"
-#include "SimulationTestData.h"
+#include "RunOnDriveSetup.h"
 #include "TMotSim.h"
 #include "TShowSim_Frm.h"
 #include "Texts.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -21,10 +22,8 @@ using namespace gui_test;
 
 namespace {
 
-// A linear axis in millimetres (parameter 4 = -3) with a gear of 12500 / 51200 on the 16384
-// increments of a motor revolution: 4000 increments per millimetre, as the simulation and the
-// drive both work it out. Block 1 goes to 40 mm at 40 mm/s and halts there; the ramps take
-// 0.1 s each.
+// In the units of PrepareSimulationInputs: block 1 goes to 40 mm at 40 mm/s and halts there;
+// the ramps take 0.1 s each.
 const BlockRow kToTarget = {"40", "200", "33", "40", "400", "400", "5000"};
 // A speed block of 10 s at 20 mm/s that nothing halts early.
 const BlockRow kLongMove = {"0", "20000", "0", "20", "400", "400", "5000"};
@@ -68,30 +67,10 @@ private:
     std::unique_ptr<ConnectedProgram> program_;
     TShowSim_Frm* window_ = nullptr;
 
-    // Sets the drive's units as the Parameter tab would, fills the main window's
-    // motor-parameter edits and block grid and simulates.
+    // Prepares the drive and the main window for the block and simulates.
     void Simulate(const BlockRow& block, int seconds) {
         TMain_Frm& main = *program_->main;
-        DriveLink& link = main.session().link;
-        // Axis unit, gear ratio, travel per gear revolution, reference speed, positioning window.
-        for (const auto& [code, value] :
-             {std::pair{4, -3}, {3, 12500}, {2, 51200}, {8, 100}, {29, 1}}) {
-            QCOMPARE(link.write(code, value), 0);
-        }
-        const QStringList texts = FactoryControllerTexts();
-        for (int i = 0; i < kControllerValueCount; ++i) {
-            const auto name = kControllerValueNames[static_cast<std::size_t>(i)];
-            auto* edit = main.findChild<QLineEdit*>(
-                QString::fromLatin1(name.data(), static_cast<int>(name.size())) + "_ED");
-            QVERIFY(edit);
-            edit->setText(texts[i]);
-        }
-        auto* grid = main.findChild<QTableWidget*>(QStringLiteral("Reftab_SG"));
-        QVERIFY(grid);
-        for (int column = 1; column <= 7; ++column) {
-            grid->item(2, column)->setText(QString::fromStdString(block[column - 1]));
-            grid->item(3, column)->setText(QString());
-        }
+        QVERIFY(PrepareSimulationInputs(main, {block}));
         window_ = static_cast<TShowSim_Frm*>(program_->program->window("ShowSim_Frm"));
         QVERIFY(window_);
         window_->show();
@@ -209,6 +188,7 @@ private slots:
         QCOMPARE(program_->main->session().link.outgoing().PZD6, std::int16_t{0});
         QCOMPARE(window_->Position_Ch->graph(0)->dataCount(), 3600);
         QVERIFY(window_->SimStart_Btn->isEnabled());
+        QCOMPARE(window_->Fortschritt_PB->value(), 1000);
         QCOMPARE(window_->RunOnDrive_Btn->text(), QStringLiteral("Auf Antrieb ausführen"));
     }
 
