@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(window_->RunOnDrive_Btn->text(), QStringLiteral("Auf Antrieb ausführen"));
     }
 
-    void noAtTheQuestionWritesNothing() {
+    void noAtTheQuestionWritesNothingAndNoConnectionDisablesTheRun() {
         Simulate(kToTarget, 2);
         if (QTest::currentTestFailed()) {
             return;
@@ -206,6 +206,11 @@ private slots:
         QVERIFY(!ControlWordsToggledNewSetPoint());
         QCOMPARE(vdrive::EmbeddedLine::drive()->status().position, start);
         QCOMPARE(window_->driveGraphs[0]->dataCount(), 0);
+
+        // Without a connection there is nothing to run on.
+        QVERIFY(window_->RunOnDrive_Btn->isEnabled());
+        program_->main->DeInit_BtnClick();
+        QTRY_VERIFY(!window_->RunOnDrive_Btn->isEnabled());
     }
 
     // Every way a run ends before its target stops the drive: the start bit goes out cleared
