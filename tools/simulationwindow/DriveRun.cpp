@@ -15,7 +15,19 @@ QString BlockRowCells::cell(int column, int row) const {
     if (column == 0) {
         return QString::number(row - 1);
     }
-    return QString::fromStdString(rows_[index][static_cast<std::size_t>(column - 1)]);
+    const std::string& text = rows_[index][static_cast<std::size_t>(column - 1)];
+    return text.empty() ? QStringLiteral("0") : QString::fromStdString(text);
+}
+
+std::optional<CellPosition> BlockRowCells::FirstNonInteger() const {
+    for (int row = kFirstBlockRow; row < kFirstBlockRow + static_cast<int>(rows_.size()); ++row) {
+        for (int column = 1; column < kColumns; ++column) {
+            if (!CellInteger(cell(column, row))) {
+                return CellPosition{column, row};
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 int WriteCheckingLink::checked(int code, int result) {

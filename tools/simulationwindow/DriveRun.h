@@ -17,10 +17,14 @@
 
 // The block rows of a simulation as the block table's cells, so the block table's own transfer
 // writes them to the drive: block numbers in column 0, the rows' values in columns 1 to 7, every
-// row after the list empty (which ends a write there).
+// row after the list empty (which ends a write there). An empty cell of a listed row is 0, as the
+// simulation took it.
 class BlockRowCells : public BlockCells {
 public:
     explicit BlockRowCells(std::vector<BlockRow> rows) : rows_(std::move(rows)) {}
+
+    // The first value of the listed rows that the drive cannot take: it takes whole numbers only.
+    std::optional<CellPosition> FirstNonInteger() const;
 
     QString cell(int column, int row) const override;
     // The cells are the simulation's; a transfer that reads from the drive does not run on them.

@@ -660,6 +660,13 @@ void TShowSim_Frm::RunOnDrive_BtnClick() {
 bool TShowSim_Frm::WriteBlocksToDrive() {
     WriteCheckingLink checking(link_, [this] { transferFlags_.setStopFlag(1); });
     BlockRowCells cells(simulatedRows_);
+    if (const auto bad = cells.FirstNonInteger()) {
+        ShowError(Texts::text("IntNeeded") + QStringLiteral(" (") + Texts::text("Zeile") +
+                  QLatin1Char(' ') + QString::number(bad->row - 1) + QStringLiteral(", ") +
+                  Texts::text("Spalte") + QLatin1Char(' ') + QString::number(bad->column) +
+                  QLatin1Char(')'));
+        return false;
+    }
     BlockTableTransfer::Display display;
     display.progressText = [](const QString&) {};
     display.progress = [this](int maximum, int position) {

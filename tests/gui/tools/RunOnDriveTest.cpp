@@ -264,16 +264,21 @@ private slots:
         }
     }
 
-    // The drive refuses a read or a write on the way: its message is shown, the drive is not
-    // started and the charts keep the simulation.
-    void aRefusedAccessStopsBeforeTheStart_data() {
-        QTest::addColumn<bool>("write");
-        QTest::addRow("reference speed read") << false;
-        QTest::addRow("block write") << true;
+    // The drive refuses a read or a write on the way, or a block value is no whole number: the
+    // message is shown, the drive is not started and the charts keep the simulation.
+    void aRefusalStopsBeforeTheStart_data() {
+        QTest::addColumn<QString>("refusal");
+        QTest::addRow("reference speed read") << QStringLiteral("read");
+        QTest::addRow("block write") << QStringLiteral("write");
+        QTest::addRow("fractional speed") << QStringLiteral("cell");
     }
-    void aRefusedAccessStopsBeforeTheStart() {
-        QFETCH(bool, write);
-        Simulate(kToTarget, 2);
+    void aRefusalStopsBeforeTheStart() {
+        QFETCH(QString, refusal);
+        BlockRow block = kToTarget;
+        if (refusal == "cell") {
+            block[3] = "40.5";
+        }
+        Simulate(block, 2);
         if (QTest::currentTestFailed()) {
             return;
         }
@@ -285,14 +290,14 @@ private slots:
                 watch.stop();
             }
         });
-        if (write) {
+        if (refusal == "write") {
             watch.start(0);
-        } else {
+        } else if (refusal == "read") {
             QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17),
                      vline::LineResult::Ok);
         }
         program_->dialogs.answers = {DialogAnswer::Yes};
-        if (!write) {
+        if (refusal == "read") {
             program_->dialogs.answers.push_back(DialogAnswer::Ok);
         }
         window_->RunOnDrive_Btn->click();
@@ -303,17 +308,18 @@ private slots:
             messages << call.text;
         }
         const std::vector<BlockWrite> writes = BlockWrites();
-        if (write) {
-            QVERIFY(!writes.empty() && writes.size() < 9);
-            QVERIFY2(messages.contains(
-                         Texts::text("No_write") +
-                         QStringLiteral(" (Parameter#:%1)").arg(2000 + writes.back().subindex)),
-                     qPrintable(messages.join('|')));
+        QString expected;
+        if (refusal == "write") {
+            QVERIFY(!writes.empty() && writes.size() < 8);
+            expected = Texts::text("No_write") +
+                       QStringLiteral(" (Parameter#:%1)").arg(2000 + writes.back().subindex);
         } else {
             QVERIFY(writes.empty());
-            QVERIFY2(messages.contains(Texts::text("ErretParam") + "8"),
-                     qPrintable(messages.join('|')));
+            expected = refusal == "read" ? Texts::text("ErretParam") + "8"
+                                         : Texts::text("IntNeeded") + " (" + Texts::text("Zeile") +
+                                               " 1, " + Texts::text("Spalte") + " 4)";
         }
+        QVERIFY2(messages.contains(expected), qPrintable(messages.join('|')));
         QCOMPARE(window_->Position_Ch->graph(0)->dataCount(), 3600);
         QCOMPARE(window_->driveGraphs[0]->dataCount(), 0);
         QVERIFY(window_->SimStart_Btn->isEnabled());
