@@ -82,8 +82,9 @@ std::unique_ptr<QWidget> MakeAbout(WindowServices& s) {
 }
 
 std::unique_ptr<QWidget> MakeShowSim(WindowServices& s) {
-    return std::make_unique<TShowSim_Frm>(s.driveLink, s.dialogs,
-                                          WindowSimulationSources(*s.mainWindow));
+    SimulationSources sources = WindowSimulationSources(*s.mainWindow);
+    sources.telegramType = s.telegramType;
+    return std::make_unique<TShowSim_Frm>(s.driveLink, s.dialogs, std::move(sources));
 }
 
 std::unique_ptr<QWidget> MakeModeEditor(WindowServices& s) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BlockList.h"
+#include "PPO2.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,4 +20,6 @@ struct SimulationSources {
     // The texts of the position-unit and time-unit boxes, for the axis titles.
     std::function<QString()> positionUnit;
     std::function<QString()> timeUnit;
+    // The master telegram of the connection; without it PPO2 is taken.
+    std::function<TelegramType()> telegramType;
 };

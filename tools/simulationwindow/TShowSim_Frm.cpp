@@ -1,12 +1,16 @@
 #include "TShowSim_Frm.h"
 
+#include "BlockTableTransfer.h"
 #include "DialogService.h"
 #include "DriveLink.h"
+#include "DriveParameters.h"
 #include "MotorPresets.h"
 #include "SimulationCsv.h"
+#include "StatusWordBits.h"
 #include "Texts.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -25,7 +29,9 @@
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
+#include <chrono>
 #include <climits>
+#include <cmath>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -33,6 +39,18 @@
 namespace {
 
 const char* const kContext = "TShowSim_Frm";
+
+// The drive's reference speed: 16384 in the actual-speed word is this speed.
+constexpr int kReferenceSpeedParameter = 8;
+// A run on the drive may take this much longer than the simulated time before it is stopped.
+constexpr std::chrono::milliseconds kDriveTimeoutMargin{5000};
+constexpr int kDrivePollMs = 50;
+constexpr int kConnectionWatchMs = 250;
+// The drive's traces: orange, drawn over the simulated ones.
+const QColor kDriveColour(255, 140, 0);
+// The charts that get the drive's traces, and which of its values each shows.
+constexpr std::array<SimulationChart, 3> kDriveCharts = {
+    SimulationChart::Position, SimulationChart::Speed, SimulationChart::Current};
 
 QString Tr(const char* text) {
     return QCoreApplication::translate(kContext, text);
@@ -158,6 +176,12 @@ TShowSim_Frm::TShowSim_Frm(DriveLink& link, DialogService& dialogs, SimulationSo
     ExportCsv_Btn = new QPushButton;
     ExportCsv_Btn->setObjectName(QStringLiteral("ExportCsv_Btn"));
     connect(ExportCsv_Btn, &QPushButton::clicked, this, [this] { ExportCsv_BtnClick(); });
+    RunOnDrive_Btn = new QPushButton;
+    RunOnDrive_Btn->setObjectName(QStringLiteral("RunOnDrive_Btn"));
+    connect(RunOnDrive_Btn, &QPushButton::clicked, this, [this] { RunOnDrive_BtnClick(); });
+    connect(&driveTimer_, &QTimer::timeout, this, [this] { PollDriveRun(); });
+    connect(&connectionWatch_, &QTimer::timeout, this, [this] { UpdateRunOnDrive(); });
+    connectionWatch_.start(kConnectionWatchMs);
 
     auto* inputs = new QGridLayout;
     inputs->addWidget(Label5, 0, 0);
@@ -177,6 +201,7 @@ TShowSim_Frm::TShowSim_Frm(DriveLink& link, DialogService& dialogs, SimulationSo
     outputs->addWidget(Cursor_Lab);
     outputs->addWidget(ExportPng_Btn);
     outputs->addWidget(ExportCsv_Btn);
+    outputs->addWidget(RunOnDrive_Btn);
     outputs->addStretch();
     auto* controls = new QHBoxLayout;
     controls->addWidget(MotLastDef_SG, 1);
@@ -187,6 +212,7 @@ TShowSim_Frm::TShowSim_Frm(DriveLink& link, DialogService& dialogs, SimulationSo
     layout->addLayout(controls, 1);
 
     Retranslate();
+    UpdateRunOnDrive();
 }
 
 TShowSim_Frm::~TShowSim_Frm() = default;
@@ -221,6 +247,14 @@ void TShowSim_Frm::BuildCharts() {
         graph->setPen(QPen(QColor(QRgb(series.colour))));
         graph->setName(
             QString::fromLatin1(series.name.data(), static_cast<int>(series.name.size())));
+        // The legend names only the drive's traces.
+        graph->removeFromLegend();
+    }
+    for (std::size_t i = 0; i < kDriveCharts.size(); ++i) {
+        QCustomPlot* chart = charts[static_cast<int>(kDriveCharts[i])];
+        driveGraphs[i] = chart->addGraph();
+        driveGraphs[i]->setPen(QPen(kDriveColour, 2));
+        chart->legend->setVisible(false);
     }
 
     for (QCustomPlot* chart : charts) {
@@ -261,6 +295,10 @@ void TShowSim_Frm::Retranslate() {
     SimStart_Btn->setText(Tr("Sim. Start"));
     ExportPng_Btn->setText(Tr("Diagramme als PNG..."));
     ExportCsv_Btn->setText(Tr("Messreihen als CSV..."));
+    for (QCPGraph* graph : driveGraphs) {
+        graph->setName(Tr("Antrieb"));
+    }
+    UpdateRunOnDrive();
 }
 
 void TShowSim_Frm::changeEvent(QEvent* event) {
@@ -279,6 +317,8 @@ void TShowSim_Frm::FormShow() {
     Retranslate();
     if (!running_) {
         SetControlsEnabled(true);
+        SimStart_Btn->setEnabled(!DriveRunning());
+        UpdateRunOnDrive();
     }
     MotLastDef_SG->setColumnWidth(0, 140);
     MotLastDef_SG->setColumnWidth(1, 60);
@@ -357,13 +397,16 @@ bool TShowSim_Frm::ReadMotorData(MotorData& motor) {
 }
 
 void TShowSim_Frm::SimStart_BtnClick() {
-    if (running_) {
+    if (running_ || DriveRunning()) {
         return;
     }
+    running_ = true;
     SetControlsEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([this] {
+        running_ = false;
         SetControlsEnabled(true);
+        UpdateRunOnDrive();
         QApplication::restoreOverrideCursor();
     });
 
@@ -434,16 +477,27 @@ void TShowSim_Frm::SimStart_BtnClick() {
     Vsi_Ch->yAxis->setLabel(QStringLiteral("[V]"));
     Strom_Ch->yAxis->setLabel(QStringLiteral("[mA]"));
 
+    const std::size_t blockCount = list.blocks.size();
     const std::string refusal = RunModel(std::move(list.blocks));
     if (!refusal.empty()) {
         ShowError(QString::fromStdString(refusal));
         return;
     }
+    // The drive gets exactly the rows the run took.
+    simulatedRows_.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(
+                                                           std::min(blockCount, rows.size())));
+    simulatedBlock_ = RefStart_SED->value();
+    simulatedSeconds_ = SimTime_SED->value();
+    for (QCPGraph* graph : driveGraphs) {
+        graph->data()->clear();
+    }
+    for (const SimulationChart chart : kDriveCharts) {
+        charts[static_cast<int>(chart)]->legend->setVisible(false);
+    }
     FillCharts();
 }
 
 std::string TShowSim_Frm::RunModel(std::vector<RefTab_st> blocks) {
-    running_ = true;
     samplesDone_ = 0;
     samplesTotal_ = std::max<std::int64_t>(sim_.SampleCount(), 1);
     Fortschritt_PB->setValue(0);
@@ -467,7 +521,6 @@ std::string TShowSim_Frm::RunModel(std::vector<RefTab_st> blocks) {
     progress.stop();
     Fortschritt_PB->setValue(1000);
     sim_.SetProgress({});
-    running_ = false;
     return refusal;
 }
 
@@ -486,7 +539,10 @@ void TShowSim_Frm::FillCharts() {
 }
 
 void TShowSim_Frm::ResetZoom() {
-    const double end = trace_.time.empty() ? 1.0 : trace_.time.back();
+    double end = trace_.time.empty() ? 1.0 : trace_.time.back();
+    if (!driveGraphs[0]->data()->isEmpty()) {
+        end = std::max(end, (driveGraphs[0]->data()->constEnd() - 1)->key);
+    }
     for (QCustomPlot* chart : charts) {
         chart->xAxis->setRange(0, end);
         if (chart != Vsi_Ch) {
@@ -522,4 +578,225 @@ void TShowSim_Frm::ExportCsv_BtnClick() {
     if (!out) {
         ShowError(Tr("Die Datei konnte nicht geschrieben werden: ") + *file);
     }
+}
+
+QString TShowSim_Frm::NoConnectionText() const {
+    return Tr("Keine Verbindung zum Antrieb.");
+}
+
+void TShowSim_Frm::closeEvent(QCloseEvent* event) {
+    // A window that is gone leaves no drive running behind it.
+    StopDriveRun();
+    QWidget::closeEvent(event);
+}
+
+void TShowSim_Frm::UpdateRunOnDrive() {
+    const bool active = DriveRunning();
+    RunOnDrive_Btn->setText(active ? Tr("Stopp") : Tr("Auf Antrieb ausführen"));
+    RunOnDrive_Btn->setEnabled(active ||
+                               (!running_ && !simulatedRows_.empty() && link_.connected()));
+}
+
+void TShowSim_Frm::RunOnDrive_BtnClick() {
+    if (DriveRunning()) {
+        StopDriveRun();
+        return;
+    }
+    if (running_ || simulatedRows_.empty()) {
+        return;
+    }
+    if (!link_.connected()) {
+        ShowError(NoConnectionText());
+        UpdateRunOnDrive();
+        return;
+    }
+    const DialogAnswer answer = dialogs_.messageBox(
+        Tr("Die Fahrdatensätze der Simulation werden in den Antrieb geschrieben, und der Antrieb "
+           "fährt ab Satz %1 los. Jetzt ausführen?")
+            .arg(simulatedBlock_),
+        Tr("Auf Antrieb ausführen"), MessageIcon::Warning, MessageButtons::YesNo);
+    if (answer != DialogAnswer::Yes) {
+        return;
+    }
+
+    driveState_ = DriveState::Writing;
+    driveStopAsked_ = false;
+    SimStart_Btn->setEnabled(false);
+    UpdateRunOnDrive();
+    const auto idle = qScopeGuard([this] {
+        if (driveState_ == DriveState::Writing) {
+            driveState_ = DriveState::Idle;
+            SimStart_Btn->setEnabled(true);
+            UpdateRunOnDrive();
+        }
+    });
+
+    const ParameterResult reference = link_.read(kReferenceSpeedParameter, 0, false);
+    if (!reference.answered()) {
+        // A read that reached the bus has been reported by the drive link already.
+        if (reference.result == DriveLink::kNotConnected) {
+            ShowError(NoConnectionText());
+        }
+        return;
+    }
+    if (!WriteBlocksToDrive() || driveStopAsked_) {
+        return;
+    }
+
+    DriveRun::Setup setup;
+    setup.block = simulatedBlock_;
+    setup.ppo2 = !sources_.telegramType || sources_.telegramType() == TelegramType::PPO2;
+    setup.referenceSpeed = reference.value;
+    setup.timeout = std::chrono::seconds(simulatedSeconds_) + kDriveTimeoutMargin;
+    for (QCPGraph* graph : driveGraphs) {
+        graph->data()->clear();
+    }
+    driveRun_ = std::make_unique<DriveRun>(link_, setup);
+    driveRun_->start();
+    driveState_ = DriveState::Moving;
+    driveTimer_.start(kDrivePollMs);
+}
+
+bool TShowSim_Frm::WriteBlocksToDrive() {
+    WriteCheckingLink checking(link_, [this] { transferFlags_.setStopFlag(1); });
+    BlockRowCells cells(simulatedRows_);
+    if (const auto bad = cells.FirstNonInteger()) {
+        ShowError(Texts::text("IntNeeded") + QStringLiteral(" (") + Texts::text("Zeile") +
+                  QLatin1Char(' ') + QString::number(bad->row - 1) + QStringLiteral(", ") +
+                  Texts::text("Spalte") + QLatin1Char(' ') + QString::number(bad->column) +
+                  QLatin1Char(')'));
+        return false;
+    }
+    BlockTableTransfer::Display display;
+    display.progressText = [](const QString&) {};
+    display.progress = [this](int maximum, int position) {
+        Fortschritt_PB->setValue(maximum > 0 ? position * 1000 / maximum : 0);
+    };
+    display.transferButtons = [](bool) {};
+    // The Stop button and the charts stay usable between two cells.
+    display.processEvents = [] { QCoreApplication::processEvents(); };
+    BlockTableTransfer transfer(
+        checking, cells, [this] { return &transferFlags_; }, std::move(display));
+    transferFlags_.setStopFlag(0);
+    transferFlags_.setDoneFlag(0);
+    transferFlags_.setMode(TRefTabThread::kWriteTable);
+    transfer.run(TRefTabThread::kWriteTable);
+    // The bar belongs to the simulation again, which is complete.
+    Fortschritt_PB->setValue(1000);
+    if (const auto& failed = checking.failedWrite()) {
+        ShowError(failed->result == DriveLink::kNotConnected
+                      ? NoConnectionText()
+                      : Texts::text("No_write") +
+                            QStringLiteral(" (Parameter#:%1)").arg(failed->code));
+        return false;
+    }
+    return true;
+}
+
+void TShowSim_Frm::StopDriveRun() {
+    switch (driveState_) {
+    case DriveState::Writing:
+        driveStopAsked_ = true;
+        transferFlags_.setStopFlag(1);
+        break;
+    case DriveState::Moving:
+        EndDriveRun(DriveRun::End::Stopped);
+        break;
+    case DriveState::Idle:
+        break;
+    }
+}
+
+void TShowSim_Frm::PollDriveRun() {
+    if (!driveRun_) {
+        return;
+    }
+    std::vector<DriveSample> samples;
+    const DriveRun::End end = driveRun_->poll(samples);
+    AddDriveSamples(samples);
+    if (end != DriveRun::End::Running) {
+        EndDriveRun(end);
+    }
+}
+
+void TShowSim_Frm::AddDriveSamples(const std::vector<DriveSample>& samples) {
+    if (samples.empty()) {
+        return;
+    }
+    for (const DriveSample& s : samples) {
+        const double values[] = {s.position, s.speed, s.current};
+        for (std::size_t i = 0; i < driveGraphs.size(); ++i) {
+            if (!std::isnan(values[i])) {
+                driveGraphs[i]->addData(s.time, values[i]);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < kDriveCharts.size(); ++i) {
+        QCustomPlot* chart = charts[static_cast<int>(kDriveCharts[i])];
+        chart->legend->setVisible(!driveGraphs[i]->data()->isEmpty());
+        chart->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+void TShowSim_Frm::EndDriveRun(DriveRun::End end) {
+    driveTimer_.stop();
+    if (end != DriveRun::End::TargetReached && end != DriveRun::End::ConnectionLost) {
+        driveRun_->stopDrive();
+    }
+    driveRun_->finish();
+    std::vector<DriveSample> samples;
+    driveRun_->poll(samples);
+    AddDriveSamples(samples);
+    driveState_ = DriveState::Idle;
+    SimStart_Btn->setEnabled(true);
+    UpdateRunOnDrive();
+    ResetZoom();
+    switch (end) {
+    case DriveRun::End::Fault:
+        ShowError(DriveFaultText());
+        break;
+    case DriveRun::End::TimedOut:
+        ShowError(
+            Tr("Der Antrieb hat sein Ziel nicht innerhalb der Simulationszeit und %1 s "
+               "erreicht und wurde angehalten.")
+                .arg(
+                    std::chrono::duration_cast<std::chrono::seconds>(kDriveTimeoutMargin).count()));
+        break;
+    case DriveRun::End::ConnectionLost:
+        ShowError(NoConnectionText());
+        break;
+    case DriveRun::End::Running:
+    case DriveRun::End::TargetReached:
+    case DriveRun::End::Stopped:
+        break;
+    }
+    driveRun_.reset();
+}
+
+QString TShowSim_Frm::DriveFaultText() {
+    QString text = Tr("Der Antrieb meldet eine Störung; die Fahrt wurde abgebrochen.");
+    std::optional<std::int32_t> code;
+    {
+        const CriticalSectionLock lock = link_.hold();
+        // The fault memory is addressed by the number of the newest fault.
+        const ParameterResult number = link_.read(drive_parameter::kFaultNumber, 0, true);
+        if (number.answered()) {
+            const ParameterResult fault =
+                link_.read(drive_parameter::kFaultMemory,
+                           static_cast<std::int16_t>(number.value & 0xFFFF), true);
+            if (fault.answered()) {
+                code = fault.value;
+            }
+        }
+    }
+    if (!code) {
+        return text;
+    }
+    text += QLatin1Char('\n') + Tr("Fehler %1").arg(*code);
+    const QString key = QStringLiteral("Fehler-") + QString::number(*code);
+    if (std::find(kDescribedFaultCodes.begin(), kDescribedFaultCodes.end(), *code) !=
+        kDescribedFaultCodes.end()) {
+        text += QStringLiteral(": ") + Texts::text(key);
+    }
+    return text;
 }

@@ -1,17 +1,22 @@
 #pragma once
 
+#include "DriveRun.h"
 #include "SimulationSources.h"
 #include "SimulationTrace.h"
 #include "TMotSim.h"
+#include "TRefTabThread.h"
 #include "UnitConversion.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 class DialogService;
 class DriveLink;
+class QCPGraph;
 class QComboBox;
 class QCustomPlot;
 class QLabel;
@@ -36,6 +41,11 @@ public:
     // Exports the six charts as one picture, and all recorded series as CSV.
     void ExportPng_BtnClick();
     void ExportCsv_BtnClick();
+    // After a simulation: writes its block rows to the drive, starts the drive from its start
+    // block and draws the drive's actual values over the simulated ones. While the drive runs
+    // the same button stops it.
+    void RunOnDrive_BtnClick();
+    bool DriveRunning() const { return driveState_ != DriveState::Idle; }
 
     const SimulationTrace& Trace() const { return trace_; }
     TMotSim& Model() { return sim_; }
@@ -65,11 +75,16 @@ public:
     QProgressBar* Fortschritt_PB;
     QPushButton* ExportPng_Btn;
     QPushButton* ExportCsv_Btn;
+    QPushButton* RunOnDrive_Btn;
     QWidget* Charts_Pnl;
+    // The drive's actual position, speed and current of the last run on the drive, drawn over
+    // the position, speed and current charts.
+    std::array<QCPGraph*, 3> driveGraphs{};
 
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildCharts();
@@ -83,6 +98,16 @@ private:
     void ResetZoom();
     void ShowError(const QString& text);
     ParameterRead ReadDriveParameter(int parameter);
+    QString NoConnectionText() const;
+
+    enum class DriveState { Idle, Writing, Moving };
+    void UpdateRunOnDrive();
+    bool WriteBlocksToDrive();
+    void StopDriveRun();
+    void PollDriveRun();
+    void AddDriveSamples(const std::vector<DriveSample>& samples);
+    void EndDriveRun(DriveRun::End end);
+    QString DriveFaultText();
 
     DriveLink& link_;
     DialogService& dialogs_;
@@ -93,4 +118,18 @@ private:
     std::atomic<std::int64_t> samplesDone_{0};
     std::atomic<std::int64_t> samplesTotal_{1};
     bool running_ = false;
+
+    // What the charts show was simulated from these rows, start block and time.
+    std::vector<BlockRow> simulatedRows_;
+    int simulatedBlock_ = 1;
+    int simulatedSeconds_ = 0;
+    DriveState driveState_ = DriveState::Idle;
+    bool driveStopAsked_ = false;
+    // The block table's transfer takes its stop flag from a block-table thread; this one is
+    // never started, it only carries the flags.
+    TRefTabThread transferFlags_;
+    std::unique_ptr<DriveRun> driveRun_;
+    QTimer driveTimer_;
+    // The button follows the connection, which other windows open and close.
+    QTimer connectionWatch_;
 };

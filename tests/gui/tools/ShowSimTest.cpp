@@ -2,6 +2,7 @@
 
 #include "FakeDriveLink.h"
 #include "ScriptedDialogService.h"
+#include "SimulationTestData.h"
 #include "Texts.h"
 
 #include <QComboBox>
@@ -19,18 +20,6 @@
 #include <memory>
 
 namespace {
-
-// The drive's factory controller values, as the motor-parameter tab shows them.
-QStringList FactoryControllerTexts() {
-    const int values[] = {4,     16384, 1000,  20000, 0,    2000, 0,    0,  0,   16000, 2,
-                          500,   0,     16384, 16384, 0,    0,    8000, 0,  0,   0,     16384,
-                          16384, 0,     0,     0,     1000, 500,  0,    80, 100, 100,   100};
-    QStringList texts;
-    for (const int value : values) {
-        texts << QString::number(value);
-    }
-    return texts;
-}
 
 // Rotary axis in degrees with 16384 increments per unit, time unit seconds: two units
 // forward at 10 units/s, back to 0 at 5 units/s, halt.
@@ -81,11 +70,13 @@ private:
         link_ = std::move(link);
         link_->values = {{{1, 0}, 12}, {{205, 0}, 1}, {{3, 0}, 16384}, {{2, 0}, 360},
                          {{4, 0}, 80}, {{204, 0}, 1}, {{5, 0}, 0}};
-        window_ = std::make_unique<TShowSim_Frm>(
-            *link_, *dialogs_,
-            SimulationSources{[this] { return controllerTexts_; }, [this] { return rows_; },
-                              [] { return QStringLiteral("°"); },
-                              [] { return QStringLiteral("s"); }});
+        window_ =
+            std::make_unique<TShowSim_Frm>(*link_, *dialogs_,
+                                           SimulationSources{[this] { return controllerTexts_; },
+                                                             [this] { return rows_; },
+                                                             [] { return QStringLiteral("°"); },
+                                                             [] { return QStringLiteral("s"); },
+                                                             {}});
         window_->show();
     }
     void ChooseMotor(int index) {
@@ -125,10 +116,13 @@ private slots:
         window_->SimStart_Btn->click();
         QVERIFY2(dialogs_->calls.empty(), qPrintable(Messages().join('\n')));
 
-        // Every graph holds the recorded samples of 3 s: 6001 samples less every tenth.
+        // Every simulated graph holds the recorded samples of 3 s: 6001 samples less every
+        // tenth. Position, speed and current have one more graph for the drive, empty until a
+        // run on the drive.
         const int counts[] = {2, 3, 2, 1, 2, 1};
+        const int driveGraphs[] = {1, 1, 0, 0, 1, 0};
         for (int chart = 0; chart < 6; ++chart) {
-            QCOMPARE(window_->charts[chart]->graphCount(), counts[chart]);
+            QCOMPARE(window_->charts[chart]->graphCount(), counts[chart] + driveGraphs[chart]);
             for (int graph = 0; graph < counts[chart]; ++graph) {
                 QCOMPARE(window_->charts[chart]->graph(graph)->dataCount(), 5400);
             }
@@ -149,6 +143,10 @@ private slots:
         for (const double current : Values(window_->Strom_Ch, 1)) {
             QVERIFY(std::abs(current) <= 5001);
         }
+        for (const QCPGraph* graph : window_->driveGraphs) {
+            QCOMPARE(graph->dataCount(), 0);
+        }
+        QVERIFY(!window_->Position_Ch->legend->visible());
         QCOMPARE(window_->Vsi_Ch->yAxis->range(), QCPRange(20, 30));
         QCOMPARE(window_->Position_Ch->xAxis->range().upper, 2.9995);
         QCOMPARE(window_->Geschwindigkeit_Ch->yAxis->label(), QStringLiteral("[°/s]"));

@@ -1,0 +1,330 @@
+#include "GuiTestSupport.h"
+#include "RunOnDriveSetup.h"
+#include "TMotSim.h"
+#include "TShowSim_Frm.h"
+#include "Texts.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <qcustomplot.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+using namespace gui_test;
+
+namespace {
+
+// In the units of PrepareSimulationInputs: block 1 goes to 40 mm at 40 mm/s and halts there;
+// the ramps take 0.1 s each.
+const BlockRow kToTarget = {"40", "200", "33", "40", "400", "400", "5000"};
+// A speed block of 10 s at 20 mm/s that nothing halts early.
+const BlockRow kLongMove = {"0", "20000", "0", "20", "400", "400", "5000"};
+
+// A parameter-20 write as the drive saw it: the subindex and the value.
+struct BlockWrite {
+    int subindex;
+    std::int32_t value;
+    bool operator==(const BlockWrite&) const = default;
+};
+
+std::vector<double> Keys(const QCPGraph* graph) {
+    std::vector<double> keys;
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
+        keys.push_back(it->key);
+    }
+    return keys;
+}
+
+double LastValue(const QCPGraph* graph) {
+    return (graph->data()->constEnd() - 1)->value;
+}
+
+double Peak(const QCPGraph* graph) {
+    double peak = 0;
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
+        peak = std::max(peak, std::abs(it->value));
+    }
+    return peak;
+}
+
+} // namespace
+
+// The simulation window of a program connected to the virtual drive on a line at a real bus's
+// pace, so the drive's time stamps and the simulated time share one axis.
+class RunOnDriveTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestHome> home_;
+    std::unique_ptr<ConnectedProgram> program_;
+    TShowSim_Frm* window_ = nullptr;
+
+    // Prepares the drive and the main window for the block and simulates.
+    void Simulate(const BlockRow& block, int seconds) {
+        TMain_Frm& main = *program_->main;
+        QVERIFY(PrepareSimulationInputs(main, {block}));
+        window_ = static_cast<TShowSim_Frm*>(program_->program->window("ShowSim_Frm"));
+        QVERIFY(window_);
+        window_->show();
+        window_->Motor_CB->setCurrentIndex(0);
+        window_->Motor_CBChange();
+        window_->SimTime_SED->setValue(seconds);
+        QVERIFY(!window_->RunOnDrive_Btn->isEnabled());
+        window_->SimStart_Btn->click();
+        QVERIFY2(program_->dialogs.calls.empty(),
+                 qPrintable(program_->dialogs.calls.empty() ? QString()
+                                                            : program_->dialogs.calls[0].text));
+        QVERIFY(window_->RunOnDrive_Btn->isEnabled());
+        QCOMPARE(window_->RunOnDrive_Btn->text(), QStringLiteral("Auf Antrieb ausführen"));
+        // The user is on the block-table tab, whose Simulation button opened the window: the
+        // cyclic thread is idle and the run's readings have the bus to themselves.
+        main.PageControl1->setCurrentIndex(2);
+        LetMonitoringPassEnd();
+        program_->recorder->clear();
+    }
+
+    std::vector<BlockWrite> BlockWrites() const {
+        std::vector<BlockWrite> writes;
+        for (const auto& write : program_->recorder->writeRequestsFor(20)) {
+            writes.push_back({write.ind >> 8, write.value});
+        }
+        return writes;
+    }
+
+    bool ControlWordsToggledNewSetPoint() const {
+        const auto exchanges = program_->recorder->exchanges();
+        for (std::size_t i = 1; i < exchanges.size(); ++i) {
+            if ((exchanges[i].controlWord ^ exchanges[i - 1].controlWord) & 0x40) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private slots:
+    void init() {
+        home_ = FreshCase(vline::TimingMode::RealTime);
+        program_ = std::make_unique<ConnectedProgram>();
+    }
+    void cleanup() {
+        program_.reset();
+        home_.reset();
+    }
+
+    void runsTheSimulatedBlocksOnTheDriveAndOverlaysItsValues() {
+        Simulate(kToTarget, 2);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        program_->dialogs.answers = {DialogAnswer::Yes};
+        window_->RunOnDrive_Btn->click();
+        QVERIFY(window_->DriveRunning());
+        QCOMPARE(window_->RunOnDrive_Btn->text(), QStringLiteral("Stopp"));
+        QVERIFY(!window_->SimStart_Btn->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->DriveRunning(), 15000);
+
+        // One question naming the start block, and nothing else.
+        QCOMPARE(program_->dialogs.calls.size(), std::size_t{1});
+        const auto& question = program_->dialogs.calls[0];
+        QCOMPARE(question.buttons, MessageButtons::YesNo);
+        QCOMPARE(question.text,
+                 QStringLiteral("Die Fahrdatensätze der Simulation werden in den Antrieb "
+                                "geschrieben, und der Antrieb fährt ab Satz 1 los. Jetzt "
+                                "ausführen?"));
+
+        // The block went to the drive cell by cell; the selection of the next block ends the
+        // list, as the block table's own write does.
+        const std::vector<BlockWrite> expected = {{1, 1},  {2, 40},  {3, 200}, {4, 33},
+                                                  {5, 40}, {6, 400}, {7, 400}, {8, 5000}};
+        QCOMPARE(BlockWrites(), expected);
+
+        // The drive stands at the block's target.
+        const vdrive::DriveStatus status = vdrive::EmbeddedLine::drive()->status();
+        QVERIFY2(std::abs(status.position - 40) <= 1, qPrintable(QString::number(status.position)));
+        QVERIFY(status.statusWord & 0x0400);
+
+        // Position, speed and current of the drive, time-stamped from the start on, over the
+        // simulated traces in the same units: both end at the target, both peak at the block's
+        // speed.
+        QCPGraph* position = window_->driveGraphs[0];
+        QCPGraph* speed = window_->driveGraphs[1];
+        QCPGraph* current = window_->driveGraphs[2];
+        QCOMPARE(position->parentPlot(), window_->Position_Ch);
+        QCOMPARE(speed->parentPlot(), window_->Geschwindigkeit_Ch);
+        QCOMPARE(current->parentPlot(), window_->Strom_Ch);
+        const std::vector<double> times = Keys(position);
+        // One reading takes a bus cycle or two (50 ms each on this line).
+        QVERIFY(times.size() > 8);
+        QVERIFY(times.front() >= 0 && times.front() < 0.2);
+        QVERIFY(std::is_sorted(times.begin(), times.end()));
+        QVERIFY2(times.back() > 0.3 && times.back() < 3, qPrintable(QString::number(times.back())));
+        QVERIFY(std::abs(LastValue(position) - 40) <= 1);
+        QVERIFY(std::abs(LastValue(window_->Position_Ch->graph(1)) - 40) < 0.5);
+        QVERIFY2(std::abs(Peak(speed) - 40) < 2, qPrintable(QString::number(Peak(speed))));
+        QVERIFY(std::abs(Peak(window_->Geschwindigkeit_Ch->graph(0)) - 40) < 0.5);
+        QVERIFY(std::abs(LastValue(speed)) < 1);
+        QCOMPARE(Keys(speed), times);
+        QCOMPARE(Keys(current), times);
+        QVERIFY(Peak(current) > 0 && Peak(current) <= 6000);
+        QVERIFY(position->pen().color() != window_->Position_Ch->graph(0)->pen().color());
+        QVERIFY(position->pen().color() != window_->Position_Ch->graph(1)->pen().color());
+        QCOMPARE(position->name(), QStringLiteral("Antrieb"));
+        QVERIFY(window_->Position_Ch->legend->visible());
+        QVERIFY(window_->Position_Ch->legend->hasItemWithPlottable(position));
+        QVERIFY(
+            !window_->Position_Ch->legend->hasItemWithPlottable(window_->Position_Ch->graph(0)));
+
+        // The start toggled the new-set-point bit; the run gave the block selection word back
+        // for the next exchange. The simulation stands as it was.
+        QVERIFY(ControlWordsToggledNewSetPoint());
+        QCOMPARE(program_->main->session().link.outgoing().PZD6, std::int16_t{0});
+        QCOMPARE(window_->Position_Ch->graph(0)->dataCount(), 3600);
+        QVERIFY(window_->SimStart_Btn->isEnabled());
+        QCOMPARE(window_->Fortschritt_PB->value(), 1000);
+        QCOMPARE(window_->RunOnDrive_Btn->text(), QStringLiteral("Auf Antrieb ausführen"));
+    }
+
+    void noAtTheQuestionWritesNothingAndNoConnectionDisablesTheRun() {
+        Simulate(kToTarget, 2);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        const double start = vdrive::EmbeddedLine::drive()->status().position;
+        program_->dialogs.answers = {DialogAnswer::No};
+        window_->RunOnDrive_Btn->click();
+        QVERIFY(!window_->DriveRunning());
+        QTest::qWait(300);
+        QVERIFY(program_->recorder->writtenParameters().empty());
+        QVERIFY(!ControlWordsToggledNewSetPoint());
+        QCOMPARE(vdrive::EmbeddedLine::drive()->status().position, start);
+        QCOMPARE(window_->driveGraphs[0]->dataCount(), 0);
+
+        // Without a connection there is nothing to run on.
+        QVERIFY(window_->RunOnDrive_Btn->isEnabled());
+        program_->main->DeInit_BtnClick();
+        QTRY_VERIFY(!window_->RunOnDrive_Btn->isEnabled());
+    }
+
+    // Every way a run ends before its target stops the drive: the start bit goes out cleared
+    // and the drive comes to rest short of the end of its block.
+    void aRunEndsByStopCloseFaultOrTimeOut() {
+        struct Case {
+            const char* name;
+            int seconds;
+            std::function<void(TShowSim_Frm&)> end;
+            QString message;
+        };
+        const Case cases[] = {
+            {"stop", 10, [](TShowSim_Frm& w) { w.RunOnDrive_Btn->click(); }, QString()},
+            {"close", 10, [](TShowSim_Frm& w) { w.close(); }, QString()},
+            {"fault", 10,
+             [](TShowSim_Frm&) { QVERIFY(vdrive::EmbeddedLine::drive()->injectFault(16)); },
+             QStringLiteral("Der Antrieb meldet eine Störung; die Fahrt wurde abgebrochen.\nFehler "
+                            "16: ") +
+                 Texts::text("Fehler-16")},
+            {"time-out", 0, [](TShowSim_Frm&) {},
+             QStringLiteral("Der Antrieb hat sein Ziel nicht innerhalb der Simulationszeit und 5 s "
+                            "erreicht und wurde angehalten.")},
+        };
+        for (const Case& c : cases) {
+            cleanup();
+            init();
+            Simulate(kLongMove, c.seconds);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+            program_->dialogs.answers = {DialogAnswer::Yes};
+            window_->RunOnDrive_Btn->click();
+            QVERIFY2(window_->DriveRunning(), c.name);
+            QTRY_VERIFY(vdrive::EmbeddedLine::drive()->status().speed > 10 &&
+                        window_->driveGraphs[0]->dataCount() > 0);
+            program_->dialogs.calls.clear();
+            c.end(*window_);
+            QTRY_VERIFY_WITH_TIMEOUT(!window_->DriveRunning(), 10000);
+            const QStringList messages = [this] {
+                QStringList texts;
+                for (const auto& call : program_->dialogs.calls) {
+                    texts << call.text;
+                }
+                return texts;
+            }();
+            QCOMPARE(messages, c.message.isEmpty() ? QStringList{} : QStringList{c.message});
+            QTRY_COMPARE(vdrive::EmbeddedLine::drive()->status().speed, 0.0);
+            QCOMPARE(program_->recorder->exchanges().back().controlWord & 0x10, 0);
+            QVERIFY2(vdrive::EmbeddedLine::drive()->status().position < 150, c.name);
+            QVERIFY2(window_->driveGraphs[0]->dataCount() > 0, c.name);
+        }
+    }
+
+    // The drive refuses a read or a write on the way, or a block value is no whole number: the
+    // message is shown, the drive is not started and the charts keep the simulation.
+    void aRefusalStopsBeforeTheStart_data() {
+        QTest::addColumn<QString>("refusal");
+        QTest::addRow("reference speed read") << QStringLiteral("read");
+        QTest::addRow("block write") << QStringLiteral("write");
+        QTest::addRow("fractional speed") << QStringLiteral("cell");
+    }
+    void aRefusalStopsBeforeTheStart() {
+        QFETCH(QString, refusal);
+        BlockRow block = kToTarget;
+        if (refusal == "cell") {
+            block[3] = "40.5";
+        }
+        Simulate(block, 2);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        // The refusal meets the first block write, or the read before it.
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [this, &watch] {
+            if (!program_->recorder->requestsFor(20).empty()) {
+                vdrive::EmbeddedLine::line().injectParameterError(3, 17);
+                watch.stop();
+            }
+        });
+        if (refusal == "write") {
+            watch.start(0);
+        } else if (refusal == "read") {
+            QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17),
+                     vline::LineResult::Ok);
+        }
+        program_->dialogs.answers = {DialogAnswer::Yes};
+        if (refusal == "read") {
+            program_->dialogs.answers.push_back(DialogAnswer::Ok);
+        }
+        window_->RunOnDrive_Btn->click();
+        QVERIFY(!window_->DriveRunning());
+        QVERIFY(!ControlWordsToggledNewSetPoint());
+        QStringList messages;
+        for (const auto& call : program_->dialogs.calls) {
+            messages << call.text;
+        }
+        const std::vector<BlockWrite> writes = BlockWrites();
+        QString expected;
+        if (refusal == "write") {
+            QVERIFY(!writes.empty() && writes.size() < 8);
+            expected = Texts::text("No_write") +
+                       QStringLiteral(" (Parameter#:%1)").arg(2000 + writes.back().subindex);
+        } else {
+            QVERIFY(writes.empty());
+            expected = refusal == "read" ? Texts::text("ErretParam") + "8"
+                                         : Texts::text("IntNeeded") + " (" + Texts::text("Zeile") +
+                                               " 1, " + Texts::text("Spalte") + " 4)";
+        }
+        QVERIFY2(messages.contains(expected), qPrintable(messages.join('|')));
+        QCOMPARE(window_->Position_Ch->graph(0)->dataCount(), 3600);
+        QCOMPARE(window_->driveGraphs[0]->dataCount(), 0);
+        QVERIFY(window_->SimStart_Btn->isEnabled());
+    }
+};
+
+QTEST_MAIN(RunOnDriveTest)
+#include "RunOnDriveTest.moc"
