@@ -14,6 +14,7 @@
 #include "TMyDocument.h"
 #include "TRadioGroup.h"
 #include "Texts.h"
+#include "TraversingTask.h"
 #include "UiEvents.h"
 
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <cmath>
 #include <optional>
 
 namespace {
@@ -30,11 +30,6 @@ constexpr int kOffPulseMs = 200;
 constexpr int kReferencePauseMs = 10;
 constexpr int kAcknowledgeRounds = 21;
 constexpr int kAcknowledgeWaitSteps = 11;
-
-// Percent of the reference speed in the drive's units, 16384 = 100 %.
-std::int32_t DriveSpeed(int percent) {
-    return static_cast<std::int32_t>(std::trunc(percent * 0.01 * 16384));
-}
 
 } // namespace
 
@@ -91,11 +86,10 @@ void PositionControl::STW_CBChange() {
         enableTargetEdits(false);
         break;
     case 1: // "START"
-        link_.setControlWord(cw::Toggle(
-            cw::Set(word, cw::kEnableOperation | cw::kNoIntermediateStop), cw::kNewSetPoint));
+        traversing_task::Start(link_);
         break;
     case 2: // "STOP"
-        link_.setControlWord(cw::Clear(word, cw::kEnableOperation));
+        traversing_task::Stop(link_);
         break;
     case 3: // "AUS 1"
         pulseOff(cw::kOff1);
@@ -142,9 +136,7 @@ void PositionControl::sendTarget(std::int32_t target) {
         link_.write(drive_parameter::kTargetPosition, target);
     }
     if (tab_.STW_CB->currentIndex() == 1) {
-        const CriticalSectionLock lock = link_.hold();
-        link_.setControlWord(static_cast<std::int16_t>(
-            control_word::AfterNewTarget(static_cast<std::uint16_t>(link_.controlWord()))));
+        traversing_task::StartNewTarget(link_);
     }
 }
 
@@ -161,7 +153,7 @@ void PositionControl::Sollgesch_EDExit() {
         return;
     }
     document_.SetSpeedSetPoint(text);
-    link_.setSpeedSetPoint(DriveSpeed(percent));
+    link_.setSpeedSetPoint(traversing_task::ProcessDataSpeed(percent));
     if (!usesParameterForSetPoints()) {
         return;
     }
@@ -202,8 +194,7 @@ void PositionControl::BlockAus_CBChange() {
             control->setEnabled(free);
         }
     }
-    const auto word = static_cast<std::int16_t>(free ? 0 : block << 8);
-    link_.setOutgoingWord(masterTelegram_.itemIndex() == 0 ? &PPO2::PZD2 : &PPO2::PZD6, word);
+    traversing_task::SelectBlock(link_, masterTelegram_.itemIndex() != 0, free ? 0 : block);
 }
 
 void PositionControl::anfang_EDExit() {
