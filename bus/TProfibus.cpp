@@ -26,8 +26,12 @@ int ParseSlaveAddress(const QString& text) {
 
 } // namespace
 
-TProfibus::TProfibus(int family, ProfibusHost& host) : family_(family), host_(host) {
-    setBaudRateCode(StoredSettings().requiredBaudRate());
+TProfibus::TProfibus(int family, ProfibusHost& host)
+    : TProfibus(family, host, StoredSettings().requiredBaudRate()) {}
+
+TProfibus::TProfibus(int family, ProfibusHost& host, int baudRateCode)
+    : family_(family), host_(host) {
+    setBaudRateCode(baudRateCode);
     if (StatusSink* statusBar = host.statusBar()) {
         setStatusBar(statusBar);
     }

@@ -30,6 +30,8 @@ public:
     // the slave address from the host's address field (SlaveAddressError when it is not an
     // integer); takes status bar, cyclic thread, bus lock and PKW error display from the host.
     TProfibus(int family, ProfibusHost& host);
+    // As above with the baud-rate code given, so nothing is read from the registry.
+    TProfibus(int family, ProfibusHost& host, int baudRateCode);
     ~TProfibus();
     TProfibus(const TProfibus&) = delete;
     TProfibus& operator=(const TProfibus&) = delete;

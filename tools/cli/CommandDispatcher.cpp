@@ -13,7 +13,20 @@ void CommandDispatcher::PrintUsage(std::ostream& stream) const {
                << std::string(12 - std::min<std::size_t>(command.name.size(), 11), ' ')
                << command.summary << '\n';
     }
-    stream << "\n\"trelvik-cli COMMAND --help\" describes a command.\n";
+    stream << R"(
+The drive commands take --interface ifak|softing, --address N, --baud CODE and
+--ppo 1|2 (defaults: the program's stored settings) and --json for output that
+scripts read.
+
+Exit status: 0 done, 1 the drive answered with an error or a compare found
+differences, 2 wrong arguments or a file that cannot be used, 3 no connection or
+no answer, 130 stopped by Ctrl+C (the drive's start bit is cleared).
+
+Example:
+  trelvik-cli params load axis1.kvd --only-different --address 3
+
+"trelvik-cli COMMAND --help" describes a command.
+)";
 }
 
 int CommandDispatcher::Run(const std::vector<std::string>& arguments, std::ostream& out,

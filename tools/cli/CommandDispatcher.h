@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExitStatus.h"
+
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -11,7 +13,7 @@
 class CommandDispatcher {
 public:
     // Exit status for a wrong command line or an input that cannot be used.
-    static constexpr int kUsageError = 2;
+    static constexpr int kUsageError = exit_status::kUsage;
 
     using Handler = std::function<int(const std::vector<std::string>& arguments, std::ostream& out,
                                       std::ostream& err)>;

@@ -1,10 +1,9 @@
-#include "CommandDispatcher.h"
-#include "SimulateCommand.h"
+#include "CliCommands.h"
+#include "Interruption.h"
 
 #include <iostream>
 
 int main(int argc, char** argv) {
-    CommandDispatcher dispatcher;
-    AddSimulateCommand(dispatcher);
-    return dispatcher.Run({argv + 1, argv + argc}, std::cout, std::cerr);
+    interruption::install();
+    return TrelvikCliCommands().Run({argv + 1, argv + argc}, std::cout, std::cerr);
 }

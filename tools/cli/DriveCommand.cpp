@@ -1,0 +1,123 @@
+#include "DriveCommand.h"
+
+#include "CliMessages.h"
+#include "ConsoleDialogService.h"
+#include "ExitStatus.h"
+#include "Interruption.h"
+
+#include <charconv>
+#include <ostream>
+
+namespace {
+
+constexpr int kHighestParameter = 2047;
+constexpr int kHighestIndex = 255;
+
+std::optional<int> WholeNumber(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+int RunDriveCommand(const std::string& name, DriveCommand& command,
+                    const std::vector<std::string>& arguments, std::ostream& out,
+                    std::ostream& err) {
+    cli_message::useStoredLanguage();
+    const std::string prefix = "trelvik-cli " + name + ": ";
+    std::string error;
+    const std::optional<DriveCommandLine> commandLine = DriveCommandLine::parse(arguments, error);
+    if (!commandLine) {
+        err << prefix << error << '\n' << command.usage() << '\n';
+        return exit_status::kUsage;
+    }
+    if (commandLine->help) {
+        out << command.usage() << "\n\n" << command.help() << '\n' << kConnectionOptionsHelp;
+        return exit_status::kDone;
+    }
+    if (const std::optional<DriveSession::Failure> failure = command.parse(*commandLine)) {
+        err << prefix << failure->message << '\n';
+        if (failure->status == exit_status::kUsage) {
+            err << command.usage() << '\n';
+        }
+        return failure->status;
+    }
+
+    ConsoleDialogService dialogs(err);
+    DriveSession session(commandLine->connection, dialogs);
+    CommandOutput output(out, commandLine->json, CommandOutput::isTerminal(out));
+    DriveContext context{*commandLine, session, output, err, prefix};
+    const std::optional<DriveSession::Failure> notOpened =
+        command.reach() == DriveCommand::Reach::Drive ? session.open() : session.openInterface();
+    int status = notOpened ? context.fail(*notOpened) : command.run(context);
+    session.close();
+    output.endProgress();
+    if (interruption::requested() && status != exit_status::kInterrupted) {
+        context.report(cli_message::line(cli_message::Id::Interrupted));
+        status = exit_status::kInterrupted;
+    }
+    return status;
+}
+
+} // namespace
+
+void DriveContext::report(const std::string& message) const {
+    err << prefix << message << '\n';
+}
+
+int DriveContext::fail(const DriveSession::Failure& failure) const {
+    report(failure.message);
+    return failure.status;
+}
+
+void AddDriveCommand(CommandDispatcher& dispatcher, const std::string& name,
+                     const std::string& summary,
+                     std::function<std::unique_ptr<DriveCommand>()> make) {
+    dispatcher.Add(name, summary,
+                   [name, make = std::move(make)](const std::vector<std::string>& arguments,
+                                                  std::ostream& out, std::ostream& err) {
+                       const std::unique_ptr<DriveCommand> command = make();
+                       return RunDriveCommand(name, *command, arguments, out, err);
+                   });
+}
+
+DriveSession::Failure UsageFailure(const std::string& message) {
+    return {exit_status::kUsage, message};
+}
+
+QString ParameterAddress::text() const {
+    return index ? QStringLiteral("%1.%2").arg(number).arg(*index) : QString::number(number);
+}
+
+std::optional<ParameterAddress> ParameterAddress::parse(const std::string& text) {
+    const std::string_view whole(text);
+    const std::size_t dot = whole.find('.');
+    ParameterAddress address;
+    const std::optional<int> number = WholeNumber(whole.substr(0, dot));
+    if (!number || *number < 1 || *number > kHighestParameter) {
+        return std::nullopt;
+    }
+    address.number = *number;
+    if (dot != std::string_view::npos) {
+        address.index = WholeNumber(whole.substr(dot + 1));
+        if (!address.index || *address.index < 0 || *address.index > kHighestIndex) {
+            return std::nullopt;
+        }
+    }
+    return address;
+}
+
+std::optional<std::int32_t> ParseValue(const std::string& text) {
+    std::string_view digits(text);
+    if (!digits.empty() && digits.front() == '+') {
+        digits.remove_prefix(1);
+    }
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return value;
+}

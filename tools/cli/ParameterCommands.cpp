@@ -1,0 +1,231 @@
+#include "ParameterCommands.h"
+
+#include "CliMessages.h"
+#include "DriveCommand.h"
+#include "ExitStatus.h"
+#include "ParameterAddressing.h"
+#include "ParameterListTransfer.h"
+#include "ParameterTransaction.h"
+#include "TProfibus.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace {
+
+using cli_message::Id;
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QJsonObject AddressJson(const ParameterAddress& address) {
+    QJsonObject entry{{QStringLiteral("parameter"), address.text()},
+                      {QStringLiteral("number"), address.number}};
+    entry.insert(QStringLiteral("index"),
+                 address.index ? QJsonValue(*address.index) : QJsonValue());
+    return entry;
+}
+
+// A failure ends the command at once unless the drive only refused the one parameter.
+bool EndsTheRun(int status) {
+    return status != exit_status::kDriveError;
+}
+
+class ReadCommand : public DriveCommand {
+public:
+    std::string usage() const override {
+        return "Usage: trelvik-cli read P[.IND] ... [--json] [connection options]";
+    }
+    std::string help() const override {
+        return R"(Reads parameters of the drive and prints each with its value. P is the
+parameter number (1 to 2047), IND the subindex of an array element.
+
+Example:
+  trelvik-cli read 39 40 47.1
+
+Exit status: 0 every parameter read, 1 the drive refused one, 2 wrong arguments,
+3 no connection or no answer.
+)";
+    }
+
+    std::optional<DriveSession::Failure> parse(const DriveCommandLine& commandLine) override {
+        for (const std::string& argument : commandLine.arguments) {
+            if (argument.starts_with('-')) {
+                return UsageFailure(cli_message::line(Id::UnknownOption, {Q(argument)}));
+            }
+            const std::optional<ParameterAddress> address = ParameterAddress::parse(argument);
+            if (!address) {
+                return UsageFailure(cli_message::line(Id::ParameterAddress, {Q(argument)}));
+            }
+            addresses_.push_back(*address);
+        }
+        if (addresses_.empty()) {
+            return UsageFailure(
+                cli_message::line(Id::ArgumentMissing, {QStringLiteral("P[.IND]")}));
+        }
+        return std::nullopt;
+    }
+
+    int run(DriveContext& context) override {
+        int status = exit_status::kDone;
+        std::vector<QStringList> rows;
+        QJsonArray entries;
+        for (const ParameterAddress& address : addresses_) {
+            context.session.takeRefusal();
+            const CatalogueEntry entry{address.number, QString(), address.number,
+                                       address.index.value_or(0)};
+            const parameter_list::ReadOutcome outcome =
+                parameter_list::Read(context.session.link(), {entry}, {});
+            QJsonObject json = AddressJson(address);
+            const auto value = outcome.values.find(address.number);
+            if (value != outcome.values.end()) {
+                rows.push_back({address.text(), QString::number(value->second)});
+                json.insert(QStringLiteral("value"), value->second);
+                entries.append(json);
+                continue;
+            }
+            const DriveSession::Failure failure = context.session.failureOf(
+                outcome.abandoned ? kTransactionCancelled : 1, address.text());
+            context.report(failure.message);
+            json.insert(QStringLiteral("error"), Q(failure.message));
+            entries.append(json);
+            status = std::max(status, failure.status);
+            if (EndsTheRun(failure.status)) {
+                break;
+            }
+        }
+        if (context.output.json()) {
+            context.output.document({{QStringLiteral("parameters"), entries}});
+        } else if (!rows.empty()) {
+            context.output.table(
+                {cli_message::text(Id::HeadingParameter), cli_message::text(Id::HeadingValue)},
+                rows);
+        }
+        return status;
+    }
+
+private:
+    std::vector<ParameterAddress> addresses_;
+};
+
+class WriteCommand : public DriveCommand {
+public:
+    std::string usage() const override {
+        return "Usage: trelvik-cli write P[.IND]=VALUE ... [--json] [connection options]";
+    }
+    std::string help() const override {
+        return R"(Writes parameters of the drive, one after the other in the order given. P is
+the parameter number, IND the subindex of an array element, VALUE a whole number.
+
+Example:
+  trelvik-cli write 6=-50000 7=50000 17.1=120
+
+Exit status: 0 every parameter written, 1 the drive refused one, 2 wrong arguments,
+3 no connection or no answer.
+)";
+    }
+
+    std::optional<DriveSession::Failure> parse(const DriveCommandLine& commandLine) override {
+        for (const std::string& argument : commandLine.arguments) {
+            if (argument.starts_with('-')) {
+                return UsageFailure(cli_message::line(Id::UnknownOption, {Q(argument)}));
+            }
+            const std::size_t equals = argument.find('=');
+            if (equals == std::string::npos) {
+                return UsageFailure(cli_message::line(Id::Assignment, {Q(argument)}));
+            }
+            const std::optional<ParameterAddress> address =
+                ParameterAddress::parse(argument.substr(0, equals));
+            const std::optional<std::int32_t> value = ParseValue(argument.substr(equals + 1));
+            if (!address || !value) {
+                return UsageFailure(cli_message::line(Id::Assignment, {Q(argument)}));
+            }
+            const WriteTableVariant variant =
+                commandLine.connection.family == TProfibus::kFamilySofting
+                    ? WriteTableVariant::Softing
+                    : WriteTableVariant::Standard;
+            if (std::optional<DriveSession::Failure> failure =
+                    checkWritable(argument, *address, variant)) {
+                return failure;
+            }
+            writes_.push_back({*address, *value});
+        }
+        if (writes_.empty()) {
+            return UsageFailure(
+                cli_message::line(Id::ArgumentMissing, {QStringLiteral("P[.IND]=VALUE")}));
+        }
+        return std::nullopt;
+    }
+
+    int run(DriveContext& context) override {
+        int status = exit_status::kDone;
+        std::vector<QStringList> rows;
+        QJsonArray entries;
+        for (const auto& [address, value] : writes_) {
+            DriveLink& link = context.session.link();
+            context.session.takeRefusal();
+            const int result = address.index
+                                   ? link.writeElement(address.number, *address.index, value)
+                                   : link.write(address.number, value);
+            QJsonObject json = AddressJson(address);
+            json.insert(QStringLiteral("value"), value);
+            if (result == 0) {
+                rows.push_back({address.text(), QString::number(value)});
+                entries.append(json);
+                continue;
+            }
+            const DriveSession::Failure failure = context.session.failureOf(result, address.text());
+            context.report(failure.message);
+            json.insert(QStringLiteral("error"), Q(failure.message));
+            entries.append(json);
+            status = std::max(status, failure.status);
+            if (EndsTheRun(failure.status)) {
+                break;
+            }
+        }
+        if (context.output.json()) {
+            context.output.document({{QStringLiteral("parameters"), entries}});
+        } else if (!rows.empty()) {
+            context.output.table(
+                {cli_message::text(Id::HeadingParameter), cli_message::text(Id::HeadingValue)},
+                rows);
+        }
+        return status;
+    }
+
+private:
+    // A code the request table does not know would go out as some other request; an index only
+    // reaches the drive for the array parameters whose requests carry one.
+    static std::optional<DriveSession::Failure> checkWritable(const std::string& argument,
+                                                              const ParameterAddress& address,
+                                                              WriteTableVariant variant) {
+        const PkwAddress plain = WriteRequestAddress(address.number, 0, variant);
+        const int identifier = RequestIdentifier(plain.PKE);
+        if (identifier != 2 && identifier != 3 && identifier != 7 && identifier != 8) {
+            return UsageFailure(
+                cli_message::line(Id::NotWritable, {Q(argument), QString::number(address.number)}));
+        }
+        if (address.index && WriteRequestAddress(address.number, 1, variant).IND == plain.IND) {
+            return UsageFailure(
+                cli_message::line(Id::NoElements, {Q(argument), QString::number(address.number)}));
+        }
+        return std::nullopt;
+    }
+
+    struct Write {
+        ParameterAddress address;
+        std::int32_t value;
+    };
+    std::vector<Write> writes_;
+};
+
+} // namespace
+
+void AddParameterCommands(CommandDispatcher& dispatcher) {
+    AddDriveCommand(dispatcher, "read", "read parameters of the drive",
+                    [] { return std::make_unique<ReadCommand>(); });
+    AddDriveCommand(dispatcher, "write", "write parameters of the drive",
+                    [] { return std::make_unique<WriteCommand>(); });
+}
