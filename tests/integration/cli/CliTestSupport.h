@@ -12,7 +12,9 @@
 #include <QJsonObject>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +41,34 @@ inline CliRun RunCli(const std::vector<std::string>& arguments) {
 inline std::int32_t DriveValue(std::uint16_t number, std::uint16_t index = 0) {
     return vdrive::EmbeddedLine::drive()->parameter(number, index).value_or(-999999);
 }
+
+// A recorder in front of the drive that lets a test act on the requests going by: answer a
+// parameter with nothing, or press Ctrl+C when a request passes.
+class ScriptedDrive : public ExchangeRecorder {
+public:
+    using ExchangeRecorder::ExchangeRecorder;
+    // Called with the requested parameter number (0 for none) and the drive's answer.
+    using Hook = std::function<void(int parameter, std::span<std::uint8_t> inputs)>;
+
+    static std::shared_ptr<ScriptedDrive> Install(Hook hook) {
+        auto drive = std::make_shared<ScriptedDrive>(vdrive::EmbeddedLine::drive());
+        drive->hook_ = std::move(hook);
+        vline::VirtualLine& line = vdrive::EmbeddedLine::line();
+        const std::uint8_t address = vdrive::EmbeddedLine::config().driveAddress;
+        line.detach(address);
+        line.attach(address, drive);
+        return drive;
+    }
+
+    void exchange(std::span<const std::uint8_t> outputs, std::span<std::uint8_t> inputs) override {
+        ExchangeRecorder::exchange(outputs, inputs);
+        const int identifier = outputs[0] >> 4;
+        hook_(identifier == 0 ? 0 : (outputs[0] << 8 | outputs[1]) & 0x07FF, inputs);
+    }
+
+private:
+    Hook hook_;
+};
 
 // The program's settings as a user leaves them after choosing the virtual drive (ifak, PPO2,
 // address 3, 12 MBaud), and a recorder in front of the drive.

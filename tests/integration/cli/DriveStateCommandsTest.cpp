@@ -8,6 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -117,6 +123,41 @@ TEST_F(DriveState, TraceNeedsItsOptions) {
         EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
     }
     EXPECT_EQ(recorder->exchangeCount(), 0u);
+}
+
+// The program itself, stopped by a real Ctrl+C while it records: the signal reaches the flag the
+// commands watch, what was recorded is written and the status is 130. (The program has a virtual
+// drive of its own; what the close sends is checked in-process.)
+TEST_F(DriveState, SigintStopsTheProgramCleanly) {
+    const fs::path dir = fs::path(testing::TempDir()) / "cli-sigint";
+    fs::create_directories(dir);
+    const std::string file = (dir / "exchange.txt").string();
+    const std::string out = (dir / "out.txt").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::freopen(out.c_str(), "w", stdout);
+        std::freopen(out.c_str(), "a", stderr);
+        execl("./trelvik-cli", "trelvik-cli", "trace", "--seconds", "60", "-o", file.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_EQ(kill(child, SIGINT), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    std::ifstream messages(out);
+    std::stringstream text;
+    text << messages.rdbuf();
+    EXPECT_NE(text.str().find("trelvik-cli trace: interrupted; the drive's start bit is cleared\n"),
+              std::string::npos)
+        << text.str();
+    std::ifstream trace(file);
+    std::string heading;
+    std::getline(trace, heading);
+    EXPECT_EQ(heading, "Dr PKE  IND  PWE2 PWE1 PZD1 PZD2 PZD3 PZD4 PZD5 PZD6");
 }
 
 } // namespace

@@ -147,13 +147,41 @@ TEST_F(ReadWrite, MessagesFollowTheStoredGermanLanguage) {
         << run.err;
 }
 
-TEST_F(ReadWrite, HelpListsTheCommandAndTheConnectionOptionsWithAnExample) {
-    const CliRun run = RunCli({"write", "--help"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind("Usage: trelvik-cli write P[.IND]=VALUE ...", 0), 0u) << run.out;
-    EXPECT_NE(run.out.find("Example:\n  trelvik-cli write "), std::string::npos);
-    EXPECT_NE(run.out.find("--interface ifak|softing"), std::string::npos);
+// Every drive command describes itself with an example and the connection options, without
+// opening anything; the program's help lists them all.
+TEST_F(ReadWrite, HelpDescribesEveryCommandWithAnExample) {
+    const CliRun overview = RunCli({"--help"});
+    EXPECT_EQ(overview.status, 0);
+    for (const char* command : {"scan", "read", "write", "params", "ack", "faults", "trace"}) {
+        EXPECT_NE(overview.out.find(std::string("\n  ") + command + " "), std::string::npos)
+            << command;
+        const CliRun run = RunCli({command, "--help"});
+        EXPECT_EQ(run.status, 0) << command;
+        EXPECT_EQ(run.out.rfind(std::string("Usage: trelvik-cli ") + command, 0), 0u) << run.out;
+        EXPECT_NE(run.out.find(std::string("Example:\n  trelvik-cli ") + command),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("--interface ifak|softing"), std::string::npos) << command;
+        EXPECT_NE(run.out.find("Exit status: 0 "), std::string::npos) << command;
+    }
+    EXPECT_NE(overview.out.find("Exit status: 0 done, 1 "), std::string::npos);
     EXPECT_EQ(recorder->exchangeCount(), 0u);
+}
+
+// A drive that no longer answers a request is a time-out: the run ends there with status 3, and
+// the start bit still goes off in the last exchange.
+TEST_F(ReadWrite, AnUnansweredRequestEndsTheRunAsNoConnection) {
+    const auto drive = ScriptedDrive::Install([](int parameter, std::span<std::uint8_t> inputs) {
+        if (parameter == 40) {
+            std::fill(inputs.begin(), inputs.begin() + 8, std::uint8_t{0});
+        }
+    });
+    const CliRun run = RunCli({"read", "39", "40", "41"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, "trelvik-cli read: parameter 40: the drive did not answer\n");
+    EXPECT_EQ(run.out, "parameter  value\n39         " + std::to_string(DriveValue(39)) + "\n");
+    EXPECT_TRUE(drive->requestsFor(41).empty());
+    EXPECT_EQ(drive->lastWord(1), control_word::kConnected & ~kStartBit);
 }
 
 } // namespace

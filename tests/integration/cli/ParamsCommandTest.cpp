@@ -1,5 +1,6 @@
 #include "CliTestSupport.h"
 
+#include "ControlWord.h"
 #include "ParameterFile.h"
 
 #include <QJsonArray>
@@ -144,6 +145,27 @@ TEST_F(Params, NoConnectionEndsWithStatus3AndNoFile) {
     const CliRun run = RunCli({"params", "save", path("a.kvd"), "--address", "9"});
     EXPECT_EQ(run.status, 3);
     EXPECT_FALSE(fs::exists(dir / "a.kvd"));
+}
+
+// Ctrl+C during a transfer stops it between two parameters: no file, status 130, and the drive
+// is left with the start bit cleared.
+TEST_F(Params, CtrlCStopsASaveBetweenTwoParameters) {
+    const auto drive = ScriptedDrive::Install([](int parameter, std::span<std::uint8_t>) {
+        if (parameter == 17) {
+            interruption::request();
+        }
+    });
+    const CliRun run = RunCli({"params", "save", path("a.kvd")});
+    EXPECT_EQ(run.status, 130);
+    EXPECT_EQ(run.err, "trelvik-cli params: interrupted; the drive's start bit is cleared\n");
+    EXPECT_FALSE(fs::exists(dir / "a.kvd"));
+    const std::vector<ExchangeRecorder::Exchange> requests = drive->requestsFor(17);
+    ASSERT_FALSE(requests.empty());
+    for (const ExchangeRecorder::Exchange& request : requests) {
+        EXPECT_EQ(request.ind, 0x0100) << "only the element being read when Ctrl+C came";
+    }
+    EXPECT_TRUE(drive->requestsFor(18).empty());
+    EXPECT_EQ(drive->lastWord(1), control_word::kConnected & ~control_word::kEnableOperation);
 }
 
 } // namespace
