@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int kOffPulseMs = 200;
 constexpr int kReferencePauseMs = 10;
 constexpr int kAcknowledgeRounds = 21;
 constexpr int kAcknowledgeWaitSteps = 11;
@@ -92,13 +91,13 @@ void PositionControl::STW_CBChange() {
         traversing_task::Stop(link_);
         break;
     case 3: // "AUS 1"
-        pulseOff(cw::kOff1);
+        traversing_task::PulseOff(link_, cw::kOff1);
         break;
     case 4: // "AUS 2"
-        pulseOff(cw::kOff2);
+        traversing_task::PulseOff(link_, cw::kOff2);
         break;
     case 5: // "AUS 3"
-        pulseOff(cw::kOff3);
+        traversing_task::PulseOff(link_, cw::kOff3);
         break;
     case 6: // "Zwischenhalt"
         link_.setControlWord(cw::Clear(word, cw::kNoIntermediateStop));
@@ -106,14 +105,6 @@ void PositionControl::STW_CBChange() {
     default:
         break;
     }
-}
-
-void PositionControl::pulseOff(std::uint16_t bit) {
-    // The caller holds the bus, so the drive sees the bit low in exactly this one exchange.
-    link_.setControlWordBits(bit, false);
-    link_.exchangeProcessData();
-    SleepMilliseconds(kOffPulseMs);
-    link_.setControlWordBits(bit, true);
 }
 
 void PositionControl::Sollpos_EDExit(QLineEdit& edit) {

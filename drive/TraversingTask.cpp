@@ -2,6 +2,7 @@
 
 #include "ControlWord.h"
 #include "DriveLink.h"
+#include "UiEvents.h"
 
 #include <cmath>
 
@@ -29,6 +30,14 @@ void StartNewTarget(DriveLink& link) {
 
 void SelectBlock(DriveLink& link, bool ppo2, int block) {
     link.setOutgoingWord(ppo2 ? &PPO2::PZD6 : &PPO2::PZD2, static_cast<std::int16_t>(block << 8));
+}
+
+void PulseOff(DriveLink& link, std::uint16_t bit) {
+    const CriticalSectionLock lock = link.hold();
+    link.setControlWordBits(bit, false);
+    link.exchangeProcessData();
+    SleepMilliseconds(kOffPulseMs);
+    link.setControlWordBits(bit, true);
 }
 
 std::int32_t ProcessDataSpeed(int percent) {

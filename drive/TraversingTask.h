@@ -20,6 +20,12 @@ void StartNewTarget(DriveLink& link);
 // The block-selection word, block << 8: word 6 of the process data with PPO2, word 2 with PPO1.
 // Block 0 selects none, so the next start runs the task to the target.
 void SelectBlock(DriveLink& link, bool ppo2, int block);
+// "AUS 1" (bit 0), "AUS 2" (bit 1) or "AUS 3" (bit 2): the bit low in exactly one exchange,
+// high again after a pause, the bus held throughout. A drive that inhibits switching on (after
+// power-up, a coast or quick stop, an acknowledged fault) waits for bit 0 low before it switches
+// on.
+void PulseOff(DriveLink& link, std::uint16_t bit);
+inline constexpr int kOffPulseMs = 200;
 // Percent of the reference speed in the process data's units, 16384 = 100 %, truncated.
 std::int32_t ProcessDataSpeed(int percent);
 
