@@ -45,8 +45,9 @@ a command-line argument. A wrong password ends the command before the drive or
 the file is touched.
 
 Example:
-  read -rs TRELVIK_SERVICE_PASSWORD && export TRELVIK_SERVICE_PASSWORD
   trelvik-cli motor load motor563.mot
+  (asks for the password; a script reads it first:
+   read -rs TRELVIK_SERVICE_PASSWORD && export TRELVIK_SERVICE_PASSWORD)
 
 Exit status: 0 done, 1 the drive refused a value, 2 wrong arguments, a bad or
 unwritable file, no or a wrong service password, 3 no connection or no answer.
@@ -140,6 +141,10 @@ unwritable file, no or a wrong service password, 3 no connection or no answer.
 private:
     static std::optional<DriveSession::Failure> checkPassword() {
         const std::optional<QString> entry = service_password::Obtain(std::cerr);
+        if (!entry && interruption::requested()) {
+            return DriveSession::Failure{exit_status::kInterrupted,
+                                         cli_message::line(Id::Interrupted)};
+        }
         if (!entry) {
             return UsageFailure(
                 Bilingual("the service password is needed: set %1 or run on a terminal",

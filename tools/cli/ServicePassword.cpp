@@ -1,7 +1,9 @@
 #include "ServicePassword.h"
 
+#include "Interruption.h"
 #include "Texts.h"
 
+#include <csignal>
 #include <termios.h>
 #include <unistd.h>
 
@@ -48,12 +50,24 @@ std::optional<QString> Obtain(std::ostream& prompt) {
         return std::nullopt;
     }
     prompt << (Texts::english() ? "Password: " : "Passwort: ") << std::flush;
+    // Ctrl+C must end the reading, not wait for the line: the read is not restarted after the
+    // signal, and the echo comes back before the command ends.
+    struct sigaction previous {};
+    sigaction(SIGINT, nullptr, &previous);
+    struct sigaction interrupting = previous;
+    interrupting.sa_flags &= ~SA_RESTART;
+    sigaction(SIGINT, &interrupting, nullptr);
     std::string line;
+    bool read = false;
     {
         const EchoOff echoOff;
-        if (!std::getline(std::cin, line)) {
-            return std::nullopt;
-        }
+        read = static_cast<bool>(std::getline(std::cin, line));
+    }
+    if (!interruption::requested()) {
+        sigaction(SIGINT, &previous, nullptr);
+    }
+    if (!read) {
+        return std::nullopt;
     }
     return QString::fromLocal8Bit(line);
 }

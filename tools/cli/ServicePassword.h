@@ -14,7 +14,7 @@ inline constexpr const char* kVariable = "TRELVIK_SERVICE_PASSWORD";
 
 // The password from the variable if it is set, else the one typed on the terminal (the prompt
 // goes to prompt); none when the variable is unset and standard input is no terminal, or the
-// terminal closed before a line was read.
+// terminal closed or Ctrl+C came before a line was read.
 std::optional<QString> Obtain(std::ostream& prompt);
 
 } // namespace service_password
