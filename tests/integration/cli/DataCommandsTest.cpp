@@ -128,6 +128,40 @@ TEST_F(DataFiles, ABlockTableLoadedAndSavedAgainIsTheSame) {
     EXPECT_EQ(Entries(dir / "out.ref").size(), 160u);
 }
 
+// A block the drive does not answer ends the save as no connection, and no file is written.
+TEST_F(DataFiles, AnUnansweredBlockReadEndsTheSaveWithoutAFile) {
+    const auto drive = ScriptedDrive::Install([](int parameter, std::span<std::uint8_t> inputs) {
+        if (parameter == 20) {
+            std::fill(inputs.begin(), inputs.begin() + 8, std::uint8_t{0});
+        }
+    });
+    const CliRun run = RunCli({"blocks", "save", path("out.ref")});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.err.find("trelvik-cli blocks: parameter 20.2: the drive did not answer\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(dir / "out.ref"));
+}
+
+// Ctrl+C in the middle of a load ends it after the cell being written.
+TEST_F(DataFiles, CtrlCStopsABlockLoadAfterTheCurrentCell) {
+    write("in.ref", BlockTable());
+    const auto drive = ScriptedDrive::Install([](int parameter, std::span<std::uint8_t>) {
+        if (parameter == 20) {
+            interruption::request();
+        }
+    });
+    const CliRun run = RunCli({"blocks", "load", path("in.ref")});
+    EXPECT_EQ(run.status, 130);
+    EXPECT_EQ(run.err, "trelvik-cli blocks: interrupted; the drive's start bit is cleared\n");
+    // Nothing beyond block 1's selection and the cell under way when Ctrl+C came.
+    const std::vector<ExchangeRecorder::Exchange> writes = drive->writeRequestsFor(20);
+    ASSERT_FALSE(writes.empty());
+    for (const ExchangeRecorder::Exchange& request : writes) {
+        EXPECT_TRUE(request.value == 1 || request.value == 201) << request.value;
+    }
+}
+
 TEST_F(DataFiles, BadBlockFilesAreNamedWithTheirLineAndNothingIsSent) {
     std::string notInteger = BlockTable();
     notInteger.replace(notInteger.find("5/3=503"), 7, "5/3=5x3");
