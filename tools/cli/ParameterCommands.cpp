@@ -59,6 +59,13 @@ Exit status: 0 every parameter read, 1 the drive refused one, 2 wrong arguments,
             if (!address) {
                 return UsageFailure(cli_message::line(Id::ParameterAddress, {Q(argument)}));
             }
+            // Only the array parameters' requests carry an index; any other would read the
+            // parameter itself under the element's name.
+            if (address->index && ReadRequestAddress(address->number, 1).IND ==
+                                      ReadRequestAddress(address->number, 0).IND) {
+                return UsageFailure(cli_message::line(
+                    Id::NoElements, {Q(argument), QString::number(address->number)}));
+            }
             addresses_.push_back(*address);
         }
         if (addresses_.empty()) {

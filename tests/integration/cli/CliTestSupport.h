@@ -53,10 +53,7 @@ public:
     static std::shared_ptr<ScriptedDrive> Install(Hook hook) {
         auto drive = std::make_shared<ScriptedDrive>(vdrive::EmbeddedLine::drive());
         drive->hook_ = std::move(hook);
-        vline::VirtualLine& line = vdrive::EmbeddedLine::line();
-        const std::uint8_t address = vdrive::EmbeddedLine::config().driveAddress;
-        line.detach(address);
-        line.attach(address, drive);
+        TakeTheDrivesPlace(drive);
         return drive;
     }
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include <csignal>
-#include <cstdio>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,8 +136,10 @@ TEST_F(DriveState, SigintStopsTheProgramCleanly) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        std::freopen(out.c_str(), "w", stdout);
-        std::freopen(out.c_str(), "a", stderr);
+        // Only async-signal-safe calls between fork and exec: the test program has threads.
+        const int messages = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(messages, STDOUT_FILENO);
+        dup2(messages, STDERR_FILENO);
         execl("./trelvik-cli", "trelvik-cli", "trace", "--seconds", "60", "-o", file.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);

@@ -107,6 +107,7 @@ TEST_F(ReadWrite, BadArgumentsAreNamedAndNothingIsSent) {
          "to 255)\n"},
         {{"read", "40.256"}, "trelvik-cli read: \"40.256\" is not a parameter"},
         {{"read", "2048"}, "trelvik-cli read: \"2048\" is not a parameter"},
+        {{"read", "40.3"}, "trelvik-cli read: \"40.3\": parameter 40 has no elements\n"},
         {{"read", "40", "--bogus"}, "trelvik-cli read: unknown option --bogus\n"},
         {{"read", "40", "--address", "200"},
          "trelvik-cli read: --address: \"200\" is not allowed, expected 3..126\n"},
