@@ -337,7 +337,7 @@ wait ends, the drive is left with the start bit cleared and no block selected. A
 terminal shows the actual position while the drive moves.
 
 Example:
-  trelvik-cli blocks load line3.ref && trelvik-cli run-block 5 --timeout 30
+  trelvik-cli run-block 5 --timeout 30 --json
 
 Exit status: 0 target reached, 1 a fault, 2 wrong arguments, 3 no connection, no
 answer or time-out, 130 Ctrl+C.

@@ -128,7 +128,8 @@ TEST_F(DataFiles, ABlockTableLoadedAndSavedAgainIsTheSame) {
     EXPECT_EQ(Entries(dir / "out.ref").size(), 160u);
 }
 
-// A block the drive does not answer ends the save as no connection, and no file is written.
+// A drive that answers nothing on the block table: the save ends as no connection, naming the
+// block selection that went first unanswered, and no file is written.
 TEST_F(DataFiles, AnUnansweredBlockReadEndsTheSaveWithoutAFile) {
     const auto drive = ScriptedDrive::Install([](int parameter, std::span<std::uint8_t> inputs) {
         if (parameter == 20) {
@@ -137,7 +138,7 @@ TEST_F(DataFiles, AnUnansweredBlockReadEndsTheSaveWithoutAFile) {
     });
     const CliRun run = RunCli({"blocks", "save", path("out.ref")});
     EXPECT_EQ(run.status, 3);
-    EXPECT_NE(run.err.find("trelvik-cli blocks: parameter 20.2: the drive did not answer\n"),
+    EXPECT_NE(run.err.find("trelvik-cli blocks: parameter 20.1: the drive did not answer\n"),
               std::string::npos)
         << run.err;
     EXPECT_FALSE(fs::exists(dir / "out.ref"));
