@@ -14,6 +14,7 @@
 #include "TMyDocument.h"
 #include "TRadioGroup.h"
 #include "Texts.h"
+#include "TraversingTask.h"
 #include "UiEvents.h"
 
 #include <QComboBox>
@@ -21,20 +22,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <cmath>
 #include <optional>
 
 namespace {
 
-constexpr int kOffPulseMs = 200;
 constexpr int kReferencePauseMs = 10;
 constexpr int kAcknowledgeRounds = 21;
 constexpr int kAcknowledgeWaitSteps = 11;
-
-// Percent of the reference speed in the drive's units, 16384 = 100 %.
-std::int32_t DriveSpeed(int percent) {
-    return static_cast<std::int32_t>(std::trunc(percent * 0.01 * 16384));
-}
 
 } // namespace
 
@@ -91,20 +85,19 @@ void PositionControl::STW_CBChange() {
         enableTargetEdits(false);
         break;
     case 1: // "START"
-        link_.setControlWord(cw::Toggle(
-            cw::Set(word, cw::kEnableOperation | cw::kNoIntermediateStop), cw::kNewSetPoint));
+        traversing_task::Start(link_);
         break;
     case 2: // "STOP"
-        link_.setControlWord(cw::Clear(word, cw::kEnableOperation));
+        traversing_task::Stop(link_);
         break;
     case 3: // "AUS 1"
-        pulseOff(cw::kOff1);
+        traversing_task::PulseOff(link_, cw::kOff1);
         break;
     case 4: // "AUS 2"
-        pulseOff(cw::kOff2);
+        traversing_task::PulseOff(link_, cw::kOff2);
         break;
     case 5: // "AUS 3"
-        pulseOff(cw::kOff3);
+        traversing_task::PulseOff(link_, cw::kOff3);
         break;
     case 6: // "Zwischenhalt"
         link_.setControlWord(cw::Clear(word, cw::kNoIntermediateStop));
@@ -112,14 +105,6 @@ void PositionControl::STW_CBChange() {
     default:
         break;
     }
-}
-
-void PositionControl::pulseOff(std::uint16_t bit) {
-    // The caller holds the bus, so the drive sees the bit low in exactly this one exchange.
-    link_.setControlWordBits(bit, false);
-    link_.exchangeProcessData();
-    SleepMilliseconds(kOffPulseMs);
-    link_.setControlWordBits(bit, true);
 }
 
 void PositionControl::Sollpos_EDExit(QLineEdit& edit) {
@@ -142,9 +127,7 @@ void PositionControl::sendTarget(std::int32_t target) {
         link_.write(drive_parameter::kTargetPosition, target);
     }
     if (tab_.STW_CB->currentIndex() == 1) {
-        const CriticalSectionLock lock = link_.hold();
-        link_.setControlWord(static_cast<std::int16_t>(
-            control_word::AfterNewTarget(static_cast<std::uint16_t>(link_.controlWord()))));
+        traversing_task::StartNewTarget(link_);
     }
 }
 
@@ -161,7 +144,7 @@ void PositionControl::Sollgesch_EDExit() {
         return;
     }
     document_.SetSpeedSetPoint(text);
-    link_.setSpeedSetPoint(DriveSpeed(percent));
+    link_.setSpeedSetPoint(traversing_task::ProcessDataSpeed(percent));
     if (!usesParameterForSetPoints()) {
         return;
     }
@@ -202,8 +185,7 @@ void PositionControl::BlockAus_CBChange() {
             control->setEnabled(free);
         }
     }
-    const auto word = static_cast<std::int16_t>(free ? 0 : block << 8);
-    link_.setOutgoingWord(masterTelegram_.itemIndex() == 0 ? &PPO2::PZD2 : &PPO2::PZD6, word);
+    traversing_task::SelectBlock(link_, masterTelegram_.itemIndex() != 0, free ? 0 : block);
 }
 
 void PositionControl::anfang_EDExit() {

@@ -54,7 +54,6 @@ private:
     bool readInteger(const QString& text, int& value);
     bool usesParameterForSetPoints() const;
     void sendTarget(std::int32_t target);
-    void pulseOff(std::uint16_t bit);
     void enableTargetEdits(bool enabled);
     void acknowledgeWait();
 

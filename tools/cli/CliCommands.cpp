@@ -1,6 +1,9 @@
 #include "CliCommands.h"
 
+#include "BlockCommands.h"
 #include "FaultCommands.h"
+#include "MotionCommands.h"
+#include "MotorCommands.h"
 #include "ParameterCommands.h"
 #include "ParamsCommand.h"
 #include "ScanCommand.h"
@@ -12,6 +15,9 @@ CommandDispatcher TrelvikCliCommands() {
     AddScanCommand(dispatcher);
     AddParameterCommands(dispatcher);
     AddParamsCommand(dispatcher);
+    AddBlockCommands(dispatcher);
+    AddMotorCommands(dispatcher);
+    AddMotionCommands(dispatcher);
     AddFaultCommands(dispatcher);
     AddTraceCommand(dispatcher);
     AddSimulateCommand(dispatcher);

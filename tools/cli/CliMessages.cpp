@@ -125,7 +125,10 @@ bool german() {
 
 QString text(Id id, const QStringList& arguments) {
     const Entry& entry = kEntries[static_cast<std::size_t>(id)];
-    const QString pattern = QString::fromUtf8(german() ? entry.german : entry.english);
+    return fill(QString::fromUtf8(german() ? entry.german : entry.english), arguments);
+}
+
+QString fill(const QString& pattern, const QStringList& arguments) {
     // One pass, so an argument that itself holds "%2" stays as it is.
     QString result;
     for (qsizetype i = 0; i < pattern.size(); ++i) {

@@ -70,6 +70,8 @@ bool german();
 
 // The message with %1, %2, ... replaced by the arguments in turn.
 QString text(Id id, const QStringList& arguments = {});
+// The pattern with %1, %2, ... replaced by the arguments in turn, in one pass.
+QString fill(const QString& pattern, const QStringList& arguments);
 // The same as UTF-8 for a stream.
 std::string line(Id id, const QStringList& arguments = {});
 

@@ -55,10 +55,14 @@ void CommandOutput::document(const QJsonObject& object) {
 }
 
 void CommandOutput::progress(int done, int total, const QString& what) {
+    progressText(what + QStringLiteral(" %1/%2").arg(done).arg(total));
+}
+
+void CommandOutput::progressText(const QString& text) {
     if (!terminal_ || json_) {
         return;
     }
-    out_ << '\r' << what.toStdString() << ' ' << done << '/' << total << "\x1b[K" << std::flush;
+    out_ << '\r' << text.toStdString() << "\x1b[K" << std::flush;
     progressShown_ = true;
 }
 

@@ -24,6 +24,8 @@ public:
 
     // "done/total" over itself on one line, only on a terminal and never with --json.
     void progress(int done, int total, const QString& what);
+    // Any text as the progress line, on the same terms.
+    void progressText(const QString& text);
     // Takes the progress line away again.
     void endProgress();
 

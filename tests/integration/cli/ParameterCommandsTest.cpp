@@ -153,7 +153,8 @@ TEST_F(ReadWrite, MessagesFollowTheStoredGermanLanguage) {
 TEST_F(ReadWrite, HelpDescribesEveryCommandWithAnExample) {
     const CliRun overview = RunCli({"--help"});
     EXPECT_EQ(overview.status, 0);
-    for (const char* command : {"scan", "read", "write", "params", "ack", "faults", "trace"}) {
+    for (const char* command : {"scan", "read", "write", "params", "ack", "faults", "trace",
+                                "blocks", "motor", "move", "run-block"}) {
         EXPECT_NE(overview.out.find(std::string("\n  ") + command + " "), std::string::npos)
             << command;
         const CliRun run = RunCli({command, "--help"});

@@ -1,0 +1,158 @@
+#include "BlockCommands.h"
+
+#include "Bilingual.h"
+#include "BlockTable.h"
+#include "BlockTableTransfer.h"
+#include "CliMessages.h"
+#include "DataFiles.h"
+#include "DriveCommand.h"
+#include "ExitStatus.h"
+#include "Interruption.h"
+#include "TRefTabThread.h"
+#include "WatchedLink.h"
+
+#include <QJsonObject>
+
+#include <array>
+
+namespace {
+
+using cli_message::Id;
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The block grid without a window: the cells the transfers and the file work on.
+class BlockSheet : public BlockCells {
+public:
+    QString cell(int column, int row) const override { return cells_[index(column, row)]; }
+    void setCell(int column, int row, const QString& text) override {
+        cells_[index(column, row)] = text;
+    }
+
+private:
+    static std::size_t index(int column, int row) {
+        return static_cast<std::size_t>(row * kColumns + column);
+    }
+    std::array<QString, kRows * kColumns> cells_;
+};
+
+class BlocksCommand : public DriveCommand {
+public:
+    std::string usage() const override {
+        return "Usage: trelvik-cli blocks save|load FILE.ref [--json] [connection options]";
+    }
+    std::string help() const override {
+        return R"(save reads the drive's 20 traversing blocks (parameter 20) into a block-table
+file, as the "Fahrdatensätze" tab's Read and Save do. load checks the whole file
+first (every key 2/0 to 21/7 present and an integer; a bad value is named with its
+line) and then writes the blocks to the drive, as Open and Write do.
+
+Example:
+  trelvik-cli blocks load line3.ref && trelvik-cli run-block 5 --timeout 30
+
+Exit status: 0 done, 1 the drive refused a value, 2 wrong arguments or a bad or
+unwritable file, 3 no connection or no answer.
+)";
+    }
+
+    std::optional<DriveSession::Failure> parse(const DriveCommandLine& commandLine) override {
+        const std::vector<std::string>& arguments = commandLine.arguments;
+        for (const std::string& argument : arguments) {
+            if (argument.starts_with('-') && argument.size() > 1) {
+                return UsageFailure(cli_message::line(Id::UnknownOption, {Q(argument)}));
+            }
+        }
+        if (arguments.empty()) {
+            return UsageFailure(
+                cli_message::line(Id::ArgumentMissing, {QStringLiteral("save|load")}));
+        }
+        if (arguments[0] != "save" && arguments[0] != "load") {
+            return UsageFailure(
+                cli_message::line(Id::Choice, {Q(arguments[0]), QStringLiteral("save, load")}));
+        }
+        if (arguments.size() < 2) {
+            return UsageFailure(
+                cli_message::line(Id::ArgumentMissing, {QStringLiteral("FILE.ref")}));
+        }
+        if (arguments.size() > 2) {
+            return UsageFailure(cli_message::line(Id::TooManyArguments, {Q(arguments[2])}));
+        }
+        load_ = arguments[0] == "load";
+        path_ = Q(arguments[1]);
+        if (load_) {
+            if (const std::optional<data_files::Problem> problem =
+                    data_files::LoadBlocks(path_, sheet_)) {
+                return UsageFailure(data_files::Describe(*problem, path_).toStdString());
+            }
+        }
+        return std::nullopt;
+    }
+
+    int run(DriveContext& context) override {
+        if (!load_) {
+            NumberBlocks(sheet_);
+        }
+        WatchedLink link(context.session.link());
+        TRefTabThread flags;
+        BlockTableTransfer::Display display;
+        display.progressText = [](const QString&) {};
+        display.progress = [&context](int, int row) {
+            context.output.progress(row - 1, BlockCells::kBlockCount,
+                                    Bilingual("blocks", "Blöcke"));
+        };
+        display.transferButtons = [](bool) {};
+        // Ctrl+C ends the transfer after the current cell, as the tab's Stop button does.
+        display.processEvents = [&flags] {
+            if (interruption::requested()) {
+                flags.setStopFlag(1);
+            }
+        };
+        BlockTableTransfer transfer(
+            link, sheet_, [&flags] { return &flags; }, display);
+        transfer.run(load_ ? TRefTabThread::kWriteTable : TRefTabThread::kReadTable);
+        context.output.endProgress();
+
+        if (interruption::requested()) {
+            return context.fail({exit_status::kInterrupted, cli_message::line(Id::Interrupted)});
+        }
+        if (const auto& failed = link.firstFailure()) {
+            return context.fail(context.session.failureOf(failed->result, failed->parameter));
+        }
+        if (!load_) {
+            QString error;
+            if (ref_file::Save(sheet_, path_, nullptr, &error) != ref_file::SaveResult::Saved) {
+                return context.fail(
+                    {exit_status::kUsage, cli_message::line(Id::CannotWrite, {path_})});
+            }
+        }
+        if (context.output.json()) {
+            context.output.document({{QStringLiteral("file"), path_},
+                                     {QStringLiteral("blocks"), BlockCells::kBlockCount},
+                                     {QStringLiteral("direction"),
+                                      load_ ? QStringLiteral("load") : QStringLiteral("save")}});
+        } else {
+            context.output.line(load_
+                                    ? Bilingual("%1 blocks written to the drive from %2",
+                                                "%1 Blöcke aus %2 in den Antrieb geschrieben",
+                                                {QString::number(BlockCells::kBlockCount), path_})
+                                    : Bilingual("%1 blocks read from the drive into %2",
+                                                "%1 Blöcke aus dem Antrieb in %2 gespeichert",
+                                                {QString::number(BlockCells::kBlockCount), path_}));
+        }
+        return exit_status::kDone;
+    }
+
+private:
+    bool load_ = false;
+    QString path_;
+    BlockSheet sheet_;
+};
+
+} // namespace
+
+void AddBlockCommands(CommandDispatcher& dispatcher) {
+    AddDriveCommand(dispatcher, "blocks", "save or load the traversing-block table (.ref)",
+                    [] { return std::make_unique<BlocksCommand>(); });
+}
