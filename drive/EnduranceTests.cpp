@@ -139,6 +139,9 @@ void EnduranceTests::runGeneral(std::int32_t targetA, std::int32_t targetB) {
             ++hits_;
         }
     }
+    // A stop handled while one of the loop's transactions waited came before the loop set the
+    // start bit again; clearing it here leaves the drive as the stop asked.
+    link_.setControlWordBits(control_word::kEnableOperation, false);
     display_.caption(normalCaption_);
 }
 

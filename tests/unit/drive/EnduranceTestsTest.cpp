@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 TEST(DirectAccessTest, AnswerValueFollowsTheResponseIdentifier) {
@@ -92,4 +93,41 @@ TEST(EnduranceTestsTest, GeneralTestCountsOnlyExactHitsOnTargetB) {
     EXPECT_EQ(link.exchangedControlWords[2], 0x0070);
     EXPECT_EQ(link.exchangedControlWords[4], 0x447F);
     EXPECT_EQ(link.out.PZD1 & 0x0010, 0);
+}
+
+// A Stop handled while a parameter request of the loop waits (its transaction lets the user
+// interface run) must still leave the drive without the start bit, whatever the loop did next.
+TEST(EnduranceTestsTest, AStopDuringATransactionOfTheLoopLeavesTheStartBitCleared) {
+    struct StoppingLink : FakeDriveLink {
+        std::function<void()> duringWrite;
+        int writeElement(int code, int index, std::int32_t value) override {
+            if (duringWrite) {
+                duringWrite();
+            }
+            return FakeDriveLink::writeElement(code, index, value);
+        }
+    };
+    // Writes of 39: target 0, then per cycle A, A again with the new control word, B, B again.
+    // Stops in the writes of A and B that come before each new control word.
+    for (const std::size_t stopAtWrite : {std::size_t{1}, std::size_t{3}, std::size_t{5}}) {
+        StoppingLink link;
+        link.in.PZD1 = 0x0437;
+        link.values[{40, 0}] = 1000;
+        EnduranceTests::Display display;
+        display.fourMCounter = [](const QString&) {};
+        display.generalCounter = [](const QString&) {};
+        display.caption = [](const QString&) {};
+        display.generalFirstCycle = [](bool) {};
+        display.processEvents = [] {};
+        EnduranceTests tests(
+            link, [] { return false; }, [] { return false; }, QStringLiteral("T"), display);
+        link.duringWrite = [&] {
+            if (link.writes.size() == stopAtWrite) {
+                tests.stopGeneral();
+            }
+        };
+        tests.runGeneral(0, 1000);
+        EXPECT_EQ(link.out.PZD1 & 0x0010, 0) << "stop during write " << stopAtWrite;
+        EXPECT_FALSE(tests.generalRunning());
+    }
 }
