@@ -32,7 +32,7 @@ QGroupBox* Group(QWidget* parent, const char* name, std::initializer_list<QRadio
 
 } // namespace
 
-TInplace_Frm::TInplace_Frm(QWidget* parent) : QDialog(parent) {
+TInplace_Frm::TInplace_Frm(QWidget* parent) : RetranslatingWindow<QDialog>(parent) {
     setObjectName(QStringLiteral("Inplace_Frm"));
     Geschwindigkeit_RBtn = NamedControl<QRadioButton>(nullptr, "Geschwindigkeit_RBtn");
     AbsolutePosition_RBtn = NamedControl<QRadioButton>(nullptr, "AbsolutePosition_RBtn");
@@ -116,13 +116,6 @@ void TInplace_Frm::showEvent(QShowEvent* event) {
         move(screen->availableGeometry().center() - rect().center());
     }
     QDialog::showEvent(event);
-}
-
-void TInplace_Frm::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        retranslate();
-    }
-    QDialog::changeEvent(event);
 }
 
 void TInplace_Frm::retranslate() {
