@@ -4,7 +4,6 @@
 #include "FormHelpers.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>

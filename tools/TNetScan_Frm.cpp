@@ -7,7 +7,6 @@
 #include "Texts.h"
 #include "UiEvents.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>

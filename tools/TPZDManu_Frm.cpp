@@ -4,7 +4,6 @@
 #include "FormHelpers.h"
 #include "NumberHelpers.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
