@@ -111,6 +111,14 @@ PkwAddress ReadRequestAddress(int code, std::int16_t callerInd) {
     return address;
 }
 
+std::optional<int> SubindexOfInd(int pnu, std::uint16_t ind) {
+    const int shift = pnu == 300 ? 4 : 8;
+    if ((ind & ((1u << shift) - 1)) != 0) {
+        return std::nullopt;
+    }
+    return ind >> shift;
+}
+
 bool AnswerMatches(const PPO2& request, const PPO2& answer) {
     const int p = request.PKE & 0xFFF;
     const int pke = answer.PKE;

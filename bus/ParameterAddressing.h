@@ -3,6 +3,7 @@
 #include "PPO2.h"
 
 #include <cstdint>
+#include <optional>
 
 // How a parameter code becomes the PKE and IND of a request, and whether an answer belongs to it.
 //
@@ -25,6 +26,11 @@ PkwAddress WriteRequestAddress(int code, std::int16_t callerInd, WriteTableVaria
 
 // PKE and IND of a read request for a parameter number.
 PkwAddress ReadRequestAddress(int code, std::int16_t callerInd);
+
+// The subindex an IND word carries for parameter number pnu, read as the drive reads it: bits
+// 15..4 for parameter 300 (the motor parameter number), the high byte for every other parameter.
+// Empty when bits below that place are set: the drive refuses such an IND.
+std::optional<int> SubindexOfInd(int pnu, std::uint16_t ind);
 
 // Response identifiers 0, 1, 2, 4 and 5 with the request's parameter number answer it; when the
 // request has an IND, the answer must echo it. Identifier 7 (error) is never an answer.

@@ -47,7 +47,7 @@ private:
 };
 
 BlockTableTab::BlockTableTab(Context context, QWidget* parent)
-    : QWidget(parent), context_(std::move(context)) {
+    : RetranslatingWindow<QWidget>(parent), context_(std::move(context)) {
     Referenz_Pnl = NamedControl<QWidget>(this, "Referenz_Pnl");
     Reftab_SG = NamedControl<QTableWidget>(Referenz_Pnl, "Reftab_SG", BlockCells::kRows,
                                            BlockCells::kColumns);
@@ -207,13 +207,6 @@ void BlockTableTab::fillTitleRows() {
     for (int column = 0; column < BlockCells::kColumns; ++column) {
         cells_->setCell(column, 1, units[column]);
     }
-}
-
-void BlockTableTab::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        retranslate();
-    }
-    QWidget::changeEvent(event);
 }
 
 void BlockTableTab::showEvent(QShowEvent* event) {

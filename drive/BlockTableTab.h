@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BlockTable.h"
+#include "RetranslatingWindow.h"
 
 #include <QWidget>
 
@@ -21,7 +22,7 @@ class TRefTabThread;
 
 // The "Fahrdatensätze" tab: the table of traversing blocks, its transfers to and from the drive
 // through the block-table thread, its ".ref" files and the mode editor of a block.
-class BlockTableTab : public QWidget {
+class BlockTableTab : public RetranslatingWindow<QWidget> {
     Q_OBJECT
 
 public:
@@ -39,7 +40,7 @@ public:
     ~BlockTableTab() override;
 
     void setModeEditor(TInplace_Frm* editor) { modeEditor_ = editor; }
-    void retranslate();
+    void retranslate() override;
 
     // Grid and thread prepared: titles, units, block numbers, and the thread showing "Finish".
     void enterTab();
@@ -77,7 +78,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

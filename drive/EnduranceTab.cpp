@@ -29,7 +29,7 @@ QString NormalCaption() {
 } // namespace
 
 EnduranceTab::EnduranceTab(Context context, QWidget* parent)
-    : QWidget(parent), context_(std::move(context)) {
+    : RetranslatingWindow<QWidget>(parent), context_(std::move(context)) {
     Dauertest_GrB = NamedControl<QGroupBox>(this, "Dauertest_GrB");
     ForM_GrB = NamedControl<QGroupBox>(Dauertest_GrB, "ForM_GrB");
     Zaehl_Lab = NamedControl<QLabel>(ForM_GrB, "Zaehl_Lab");
@@ -134,13 +134,6 @@ void EnduranceTab::retranslate() {
     Direct_PWE_Lab->setText(MainText("PWE"));
     ReadDirectButton->setText(MainText("Lesen"));
     WriteDirektBtn->setText(MainText("Schreiben"));
-}
-
-void EnduranceTab::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        retranslate();
-    }
-    QWidget::changeEvent(event);
 }
 
 void EnduranceTab::showEvent(QShowEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RetranslatingWindow.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -15,7 +17,7 @@ class QPushButton;
 
 // The "Dauertest" tab: the 4M and the general endurance test, and direct read and write of any
 // drive parameter by number, index and value.
-class EnduranceTab : public QWidget {
+class EnduranceTab : public RetranslatingWindow<QWidget> {
     Q_OBJECT
 
 public:
@@ -32,7 +34,7 @@ public:
     explicit EnduranceTab(Context context, QWidget* parent = nullptr);
     ~EnduranceTab() override;
 
-    void retranslate();
+    void retranslate() override;
 
     void StartFourMDauer_BtnClick();
     void StopFourMDauer_BtnClick();
@@ -67,7 +69,6 @@ public:
     QPushButton* WriteDirektBtn;
 
 protected:
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

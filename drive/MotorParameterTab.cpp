@@ -49,7 +49,8 @@ QString BuiltInText(const char* german, const char* english) {
 
 MotorParameterTab::MotorParameterTab(DriveLink& link, DialogService& dialogs,
                                      std::int32_t& accessFlag, QWidget* parent)
-    : QWidget(parent), link_(link), dialogs_(dialogs), accessFlag_(accessFlag) {
+    : RetranslatingWindow<QWidget>(parent), link_(link), dialogs_(dialogs),
+      accessFlag_(accessFlag) {
     table_.fill();
     buildForm();
     connectHandlers();
@@ -165,13 +166,6 @@ void MotorParameterTab::retranslate() {
     BitBtn1->setText(MainText("Reset EEPROM"));
     Button4->setText(MainText("Password"));
     DefMotor_Btn->setText(MainText("Reset"));
-}
-
-void MotorParameterTab::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        retranslate();
-    }
-    QWidget::changeEvent(event);
 }
 
 void MotorParameterTab::showEvent(QShowEvent* event) {

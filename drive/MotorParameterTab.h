@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MotorParameterTable.h"
+#include "RetranslatingWindow.h"
 
 #include <QWidget>
 
@@ -19,7 +20,7 @@ class QPushButton;
 // parameters of the drive (elements of parameter 300) read and written as a set, kept in ".mot"
 // files, the motor referencing, the factory setting, the erase of the drive's memory and the
 // drive's access code. Writing to the drive is allowed only while the access flag is set.
-class MotorParameterTab : public QWidget {
+class MotorParameterTab : public RetranslatingWindow<QWidget> {
     Q_OBJECT
 
 public:
@@ -28,7 +29,7 @@ public:
     MotorParameterTab(DriveLink& link, DialogService& dialogs, std::int32_t& accessFlag,
                       QWidget* parent = nullptr);
 
-    void retranslate();
+    void retranslate() override;
 
     // The service password entry of the Parameter tab's "Passwort" button.
     void Pass_BtnClick();
@@ -71,7 +72,6 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -8,7 +8,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -58,7 +57,7 @@ std::uint32_t Bits(std::int32_t mask) {
 
 TExtAusg_Frm::TExtAusg_Frm(DriveLink& link, std::array<std::int32_t, kOutputs>& masks,
                            QWidget* parent)
-    : QDialog(parent), link_(link), masks_(masks) {
+    : RetranslatingWindow<QDialog>(parent), link_(link), masks_(masks) {
     setObjectName(QStringLiteral("ExtAusg_Frm"));
     ExtAusg_GrB = NamedControl<QGroupBox>(this, "ExtAusg_GrB");
     Ausgang_Lab = NamedControl<QLabel>(ExtAusg_GrB, "Ausgang_Lab");
@@ -153,13 +152,6 @@ void TExtAusg_Frm::retranslate() {
     Cancel_Btn->setText(Text("Abbrechen"));
     Apply_Btn->setText(Text("Übernehmen"));
     refreshLabels();
-}
-
-void TExtAusg_Frm::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        retranslate();
-    }
-    QDialog::changeEvent(event);
 }
 
 void TExtAusg_Frm::showEvent(QShowEvent* event) {

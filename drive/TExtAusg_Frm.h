@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RetranslatingWindow.h"
+
 #include <QDialog>
 
 #include <array>
@@ -16,7 +18,7 @@ class QRadioButton;
 // index 1-4). For status-word bit b, mask bit b makes the output follow the bit ("an"), mask bit
 // 16 + b follow it inverted ("inv"), neither leaves it unused ("aus"). The masks are the
 // program's own, the ones the setup upload reads and the download writes.
-class TExtAusg_Frm : public QDialog {
+class TExtAusg_Frm : public RetranslatingWindow<QDialog> {
     Q_OBJECT
 
 public:
@@ -47,10 +49,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void retranslate();
+    void retranslate() override;
     // Reads the four masks from the drive and shows output 1.
     void readMasks();
     // Checks the buttons of every row after the mask of the selected output.

@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -54,7 +53,7 @@ QString Text(const char* german) {
 
 TExtEing_Frm::TExtEing_Frm(DriveLink& link, std::array<std::uint8_t, kInputs>& inputs,
                            QWidget* parent)
-    : QDialog(parent), link_(link), inputs_(inputs) {
+    : RetranslatingWindow<QDialog>(parent), link_(link), inputs_(inputs) {
     setObjectName(QStringLiteral("ExtEing_Frm"));
     ExtEing_GrB = new QGroupBox(this);
     ExtEing_GrB->setObjectName(QStringLiteral("ExtEing_GrB"));
@@ -126,13 +125,6 @@ void TExtEing_Frm::retranslate() {
     OK_Btn->setText(QStringLiteral("OK"));
     Cancel_Btn->setText(Text("Abbrechen"));
     Apply_Btn->setText(Text("Übernehmen"));
-}
-
-void TExtEing_Frm::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        retranslate();
-    }
-    QDialog::changeEvent(event);
 }
 
 void TExtEing_Frm::showEvent(QShowEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RetranslatingWindow.h"
+
 #include <QDialog>
 
 #include <array>
@@ -15,7 +17,7 @@ class QPushButton;
 // "Ext. Eingänge": the functions of the drive's four digital inputs (parameter 31, index 1-4).
 // Each input byte holds the function number in bits 0-6 and "inverted" in bit 7; the bytes are
 // the program's own, the ones the setup upload reads and the download writes.
-class TExtEing_Frm : public QDialog {
+class TExtEing_Frm : public RetranslatingWindow<QDialog> {
     Q_OBJECT
 
 public:
@@ -42,10 +44,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void retranslate();
+    void retranslate() override;
     // Shows the stored bytes.
     void showInputs();
     // Stores the bytes the controls show and writes them to the drive, input 1 to 4.

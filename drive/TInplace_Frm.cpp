@@ -4,7 +4,6 @@
 #include "FormHelpers.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -32,7 +31,7 @@ QGroupBox* Group(QWidget* parent, const char* name, std::initializer_list<QRadio
 
 } // namespace
 
-TInplace_Frm::TInplace_Frm(QWidget* parent) : QDialog(parent) {
+TInplace_Frm::TInplace_Frm(QWidget* parent) : RetranslatingWindow<QDialog>(parent) {
     setObjectName(QStringLiteral("Inplace_Frm"));
     Geschwindigkeit_RBtn = NamedControl<QRadioButton>(nullptr, "Geschwindigkeit_RBtn");
     AbsolutePosition_RBtn = NamedControl<QRadioButton>(nullptr, "AbsolutePosition_RBtn");
@@ -116,13 +115,6 @@ void TInplace_Frm::showEvent(QShowEvent* event) {
         move(screen->availableGeometry().center() - rect().center());
     }
     QDialog::showEvent(event);
-}
-
-void TInplace_Frm::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        retranslate();
-    }
-    QDialog::changeEvent(event);
 }
 
 void TInplace_Frm::retranslate() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RetranslatingWindow.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -11,7 +13,7 @@ class QRadioButton;
 
 // The mode editor of a traversing block ("Edit Mode"): three groups that set the controller, the
 // time and the task bits of the block's mode word, and the word in hexadecimal.
-class TInplace_Frm : public QDialog {
+class TInplace_Frm : public RetranslatingWindow<QDialog> {
     Q_OBJECT
 
 public:
@@ -39,10 +41,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void retranslate();
+    void retranslate() override;
     void showMode();
     void groupClicked();
 

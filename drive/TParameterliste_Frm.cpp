@@ -59,8 +59,8 @@ void AddPart(QStringList& parts, const char* key, const std::vector<int>& number
 TParameterliste_Frm::TParameterliste_Frm(DriveLink& link, DialogService& dialogs,
                                          StatusSink& mainStatus, QString catalogueFolder,
                                          QWidget* parent)
-    : QWidget(parent, Qt::Window), link_(link), dialogs_(dialogs), mainStatus_(mainStatus),
-      catalogueFolder_(std::move(catalogueFolder)) {
+    : RetranslatingWindow<QWidget>(parent, Qt::Window), link_(link), dialogs_(dialogs),
+      mainStatus_(mainStatus), catalogueFolder_(std::move(catalogueFolder)) {
     setObjectName(QStringLiteral("Parameterliste_Frm"));
     setWindowModality(Qt::ApplicationModal);
     buildForm();
@@ -148,13 +148,6 @@ void TParameterliste_Frm::retranslate() {
     OnlyDiffering_CB->setText(Text("Nur abweichende Zeilen schreiben"));
     Grid->setHorizontalHeaderLabels(
         {Text("Nummer"), Text("Name"), Text("Wert (Dec)"), Text("Antrieb")});
-}
-
-void TParameterliste_Frm::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        retranslate();
-    }
-    QWidget::changeEvent(event);
 }
 
 void TParameterliste_Frm::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterCatalogue.h"
+#include "RetranslatingWindow.h"
 
 #include <QWidget>
 
@@ -25,7 +26,7 @@ class StatusSink;
 // The parameter list: every parameter of the catalogue of the UI language with its value, read
 // from and written to the drive, kept in ".kvd" files, and compared with the drive after a file
 // was opened. Shown modally; it lives for the whole run.
-class TParameterliste_Frm : public QWidget {
+class TParameterliste_Frm : public RetranslatingWindow<QWidget> {
     Q_OBJECT
 
 public:
@@ -71,11 +72,10 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void buildForm();
-    void retranslate();
+    void retranslate() override;
     void fillGrid();
     QString valueText(int row) const;
     void setValueText(int row, const QString& text);

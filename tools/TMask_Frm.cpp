@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -40,7 +39,7 @@ constexpr int kFirstPPO2Column = 6;
 } // namespace
 
 TMask_Frm::TMask_Frm(std::function<TelegramType()> telegramType, QWidget* parent)
-    : QDialog(parent), telegramType_(std::move(telegramType)) {
+    : RetranslatingWindow<QDialog>(parent), telegramType_(std::move(telegramType)) {
     setObjectName(QStringLiteral("Mask_Frm"));
     auto* layout = new QGridLayout(this);
     Label1 = NamedControl<QLabel>(this, "Label1");
@@ -100,13 +99,6 @@ void TMask_Frm::reject() {
     // Escape closes the window as its title bar does.
     disarm();
     QDialog::reject();
-}
-
-void TMask_Frm::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        retranslate();
-    }
-    QDialog::changeEvent(event);
 }
 
 void TMask_Frm::retranslate() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RetranslatingWindow.h"
 #include "TriggerMask.h"
 
 #include <QDialog>
@@ -15,7 +16,7 @@ class QPushButton;
 // The trigger mask of the telegram trace: ten columns of a hexadecimal edit and a check box.
 // "Starten" arms it; the first telegram that matches every checked column disarms it (the trace
 // records from that telegram on), and so does closing the window by its title bar.
-class TMask_Frm : public QDialog {
+class TMask_Frm : public RetranslatingWindow<QDialog> {
     Q_OBJECT
 
 public:
@@ -38,11 +39,10 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void reject() override;
 
 private:
-    void retranslate();
+    void retranslate() override;
 
     std::function<TelegramType()> telegramType_;
     bool armed_ = false;

@@ -7,7 +7,6 @@
 #include "Texts.h"
 #include "UiEvents.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -19,7 +18,8 @@
 
 TNetScan_Frm::TNetScan_Frm(DialogService& dialogs, std::function<int()> interfaceIndex,
                            QWidget* parent)
-    : QDialog(parent), dialogs_(dialogs), interfaceIndex_(std::move(interfaceIndex)) {
+    : RetranslatingWindow<QDialog>(parent), dialogs_(dialogs),
+      interfaceIndex_(std::move(interfaceIndex)) {
     setObjectName(QStringLiteral("NetScan_Frm"));
     auto* layout = new QVBoxLayout(this);
     Grid = NamedControl<QTableWidget>(this, "Grid", 2, 1);
@@ -163,13 +163,6 @@ void TNetScan_Frm::setCell(int column, int row, const QString& text) {
     } else {
         Grid->setItem(row, column, new QTableWidgetItem(text));
     }
-}
-
-void TNetScan_Frm::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        retranslate();
-    }
-    QDialog::changeEvent(event);
 }
 
 void TNetScan_Frm::retranslate() {

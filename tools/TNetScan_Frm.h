@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProfibusHost.h"
+#include "RetranslatingWindow.h"
 #include "ScanGrid.h"
 #include "StatusSink.h"
 
@@ -17,7 +18,10 @@ class TProfibus;
 // The bus scan: the stations active on the PROFIBUS line, from the DP master's live list. The
 // window opens the interface with a facade of its own while it is shown, independent of the main
 // window's connection; when that connection holds the interface, opening fails.
-class TNetScan_Frm : public QDialog, private ProfibusHost, private StatusSink, private ScanGrid {
+class TNetScan_Frm : public RetranslatingWindow<QDialog>,
+                     private ProfibusHost,
+                     private StatusSink,
+                     private ScanGrid {
     Q_OBJECT
 
 public:
@@ -36,14 +40,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
     // Closing by the button, the title bar or Escape.
     void reject() override;
 
 private:
     void FormShow();
     void FormClose();
-    void retranslate();
+    void retranslate() override;
     void setCell(int column, int row, const QString& text);
     // The text in the UI language.
     static QString Choose(const char* german, const char* english);

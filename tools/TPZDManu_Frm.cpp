@@ -4,7 +4,6 @@
 #include "FormHelpers.h"
 #include "NumberHelpers.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +26,7 @@ QString SignedHex(std::int16_t word) {
 
 TPZDManu_Frm::TPZDManu_Frm(DriveLink& link, std::function<TelegramType()> telegramType,
                            QWidget* parent)
-    : QDialog(parent), link_(link), telegramType_(std::move(telegramType)) {
+    : RetranslatingWindow<QDialog>(parent), link_(link), telegramType_(std::move(telegramType)) {
     setObjectName(QStringLiteral("PZDManu_Frm"));
     auto* layout = new QGridLayout(this);
     Telegramm_Lab = NamedControl<QLabel>(this, "Telegramm_Lab");
@@ -85,13 +84,6 @@ void TPZDManu_Frm::showEvent(QShowEvent* event) {
     }
     Ueber_Btn->setEnabled(false);
     QDialog::showEvent(event);
-}
-
-void TPZDManu_Frm::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        retranslate();
-    }
-    QDialog::changeEvent(event);
 }
 
 void TPZDManu_Frm::retranslate() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PPO2.h"
+#include "RetranslatingWindow.h"
 
 #include <QDialog>
 
@@ -16,7 +17,7 @@ class QPushButton;
 // PZD1 and the set-point words PZD2 to PZD6. "Übernehmen" puts all six into the outgoing telegram
 // in one step under the bus lock; every later exchange carries them until something else changes
 // those words. With PPO2 the bus facade puts its set-points into PZD2 to PZD5 on the way.
-class TPZDManu_Frm : public QDialog {
+class TPZDManu_Frm : public RetranslatingWindow<QDialog> {
     Q_OBJECT
 
 public:
@@ -39,10 +40,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void retranslate();
+    void retranslate() override;
 
     DriveLink& link_;
     std::function<TelegramType()> telegramType_;

@@ -39,8 +39,8 @@ constexpr int kRefreshMilliseconds = 50;
 TTrace_Frm::TTrace_Frm(DialogService& dialogs, TMask_Frm& mask,
                        std::function<TelegramType()> telegramType, std::size_t capacity,
                        QWidget* parent)
-    : QWidget(parent), dialogs_(dialogs), mask_(mask), telegramType_(std::move(telegramType)),
-      model_(capacity) {
+    : RetranslatingWindow<QWidget>(parent), dialogs_(dialogs), mask_(mask),
+      telegramType_(std::move(telegramType)), model_(capacity) {
     setObjectName(QStringLiteral("Trace_Frm"));
     auto* layout = new QVBoxLayout(this);
     Trace_Mem = NamedControl<QTableView>(this, "Trace_Mem");
@@ -249,13 +249,6 @@ void TTrace_Frm::showEvent(QShowEvent* event) {
 void TTrace_Frm::hideEvent(QHideEvent* event) {
     refreshTimer_.stop();
     QWidget::hideEvent(event);
-}
-
-void TTrace_Frm::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        retranslate();
-    }
-    QWidget::changeEvent(event);
 }
 
 void TTrace_Frm::retranslate() {

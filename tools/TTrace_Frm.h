@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RetranslatingWindow.h"
 #include "TraceModel.h"
 #include "TraceSink.h"
 
@@ -21,7 +22,7 @@ class TMask_Frm;
 // fixed capacity and are formatted only when shown; the direction boxes and the search field
 // filter the view, never the recording. The trigger mask holds the recording back until its
 // telegram comes by.
-class TTrace_Frm : public QWidget, public TraceSink {
+class TTrace_Frm : public RetranslatingWindow<QWidget>, public TraceSink {
     Q_OBJECT
 
 public:
@@ -73,12 +74,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void offer(const PPO2& telegram, int active, bool received);
     void applyFilter();
-    void retranslate();
+    void retranslate() override;
 
     DialogService& dialogs_;
     TMask_Frm& mask_;

@@ -1,8 +1,11 @@
 #include "TraceFormat.h"
 
+#include "ParameterAddressing.h"
+
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 namespace trace_format {
 
@@ -134,11 +137,15 @@ QString TimeStamp(const TraceRecord& record) {
 
 QString Decoded(const TraceRecord& record) {
     const std::uint16_t pke = record.words[0];
-    QString text = QStringLiteral("AK %1 PNU %2").arg(Identifier(record)).arg(pke & 0x7FF);
+    const int pnu = pke & 0x7FF;
+    QString text = QStringLiteral("AK %1 PNU %2").arg(Identifier(record)).arg(pnu);
     if (pke & 0x0800) {
         text += QStringLiteral(" SPM");
     }
-    text += QStringLiteral(" IND %1").arg(record.words[1]);
+    // The subindex as the callers give it; a word the drive would refuse shows as it is.
+    const std::optional<int> subindex = SubindexOfInd(pnu, record.words[1]);
+    text += subindex ? QStringLiteral(" IND %1").arg(*subindex)
+                     : QStringLiteral(" IND 0x") + Hex4(record.words[1]);
     if (record.received() && Identifier(record) == 7) {
         text += QStringLiteral(" error %1").arg(record.words[3]);
     } else {

@@ -25,7 +25,9 @@ QString Line(const TraceRecord& record);
 QString TimeStamp(const TraceRecord& record);
 
 // The parameter channel and the first process-data word in words: "AK 1 PNU 39 IND 0 PWE 0 |
-// STW 047F" for a request, "AK 2 PNU 39 IND 0 PWE 1000 | ZSW 4337" for an answer.
+// STW 047F" for a request, "AK 2 PNU 39 IND 0 PWE 1000 | ZSW 4337" for an answer. IND is the
+// subindex without its place in the word ("AK 6 PNU 47 IND 1" for IND 0100, "AK 1 PNU 300
+// IND 653" for IND 28D0); a word with bits below the subindex's place shows in hex ("IND 0x0830").
 QString Decoded(const TraceRecord& record);
 // The meaning of the identifier and the set bits of the control or status word, one per line.
 QString DecodedDetails(const TraceRecord& record);

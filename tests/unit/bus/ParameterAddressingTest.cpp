@@ -108,6 +108,35 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{40, 7, 0x1028, 0}, ReadCase{922, 0, 0x139A, 0},
                     ReadCase{971, 1, 0x13CB, 0}));
 
+// What a request places into IND reads back as the caller's subindex, over the whole range the
+// place holds.
+TEST(SubindexOfInd, ReadsBackWhatTheRequestsPlace) {
+    for (const int code : {17, 18, 20, 31, 32, 33, 34, 47, 60, 947, 964}) {
+        for (const std::int16_t subindex : {1, 8, 255}) {
+            const PkwAddress read = ReadRequestAddress(code, subindex);
+            EXPECT_EQ(SubindexOfInd(code, static_cast<std::uint16_t>(read.IND)), subindex)
+                << "read " << code << " IND " << subindex;
+        }
+    }
+    for (const int code : {17, 18, 31, 32, 33, 34, 47, 947, 964}) {
+        const PkwAddress write = WriteRequestAddress(code, 8, WriteTableVariant::Standard);
+        EXPECT_EQ(SubindexOfInd(code, static_cast<std::uint16_t>(write.IND)), 8) << code;
+    }
+    EXPECT_EQ(SubindexOfInd(20, static_cast<std::uint16_t>(
+                                    WriteRequestAddress(2008, 0, WriteTableVariant::Standard).IND)),
+              8);
+    for (const std::int16_t number : {1, 653, 4095}) {
+        EXPECT_EQ(
+            SubindexOfInd(300, static_cast<std::uint16_t>(ReadRequestAddress(300, number).IND)),
+            number);
+        EXPECT_EQ(SubindexOfInd(
+                      300, static_cast<std::uint16_t>(
+                               WriteRequestAddress(300, number, WriteTableVariant::Standard).IND)),
+                  number);
+    }
+    EXPECT_EQ(SubindexOfInd(39, 0), 0);
+}
+
 PPO2 Telegram(std::uint16_t pke, std::uint16_t ind) {
     PPO2 telegram;
     telegram.PKE = static_cast<std::int16_t>(pke);

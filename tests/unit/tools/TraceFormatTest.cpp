@@ -67,7 +67,7 @@ TEST(TraceFormatTest, DecodesTheParameterChannelAndTheFirstProcessDataWord) {
         {Telegram({0x7027, 0x0000, 0x0000, 0x0002, 0x0008}), true,
          "AK 7 PNU 39 IND 0 error 2 | ZSW 0008", "  3 fault present"},
         {Telegram({0x6811, 0x0300, 0x0001, 0x0000, 0x0000}), false,
-         "AK 6 PNU 17 SPM IND 768 PWE 65536 | STW 0000", "AK 6: request value (array)"},
+         "AK 6 PNU 17 SPM IND 3 PWE 65536 | STW 0000", "AK 6: request value (array)"},
     };
     for (const auto& c : cases) {
         const TraceRecord record = TraceRecord::From(c.telegram, c.received, TelegramType::PPO2, 0);
@@ -76,6 +76,38 @@ TEST(TraceFormatTest, DecodesTheParameterChannelAndTheFirstProcessDataWord) {
                         .split(QLatin1Char('\n'))
                         .contains(QString::fromLatin1(c.detailLine)))
             << qPrintable(trace_format::DecodedDetails(record));
+    }
+}
+
+TEST(TraceFormatTest, IndShowsTheSubindexWithoutItsPlaceInTheWord) {
+    const struct {
+        std::uint16_t pke;
+        std::uint16_t ind;
+        bool received;
+        const char* decoded;
+    } cases[] = {
+        // Array parameters carry the subindex in the high byte.
+        {0x602F, 0x0800, false, "AK 6 PNU 47 IND 8 PWE 0 | STW 0000"},
+        {0x402F, 0x0100, true, "AK 4 PNU 47 IND 1 PWE 0 | ZSW 0000"},
+        {0x73C4, 0xFF00, false, "AK 7 PNU 964 IND 255 PWE 0 | STW 0000"},
+        {0x702F, 0x0900, true, "AK 7 PNU 47 IND 9 error 0 | ZSW 0000"},
+        {0x1028, 0x0000, false, "AK 1 PNU 40 IND 0 PWE 0 | STW 0000"},
+        // Parameter 300 carries the motor parameter number in bits 15..4, also beside SPM.
+        {0x112C, 0x28D0, false, "AK 1 PNU 300 IND 653 PWE 0 | STW 0000"},
+        {0x312C, 0xFFF0, false, "AK 3 PNU 300 IND 4095 PWE 0 | STW 0000"},
+        {0x192C, 0x0010, true, "AK 1 PNU 300 SPM IND 1 PWE 0 | ZSW 0000"},
+        // Bits below the subindex's place: the drive refuses the word, the trace shows it whole.
+        {0x8014, 0x0030, false, "AK 8 PNU 20 IND 0x0030 PWE 0 | STW 0000"},
+        {0x602F, 0x01FF, false, "AK 6 PNU 47 IND 0x01FF PWE 0 | STW 0000"},
+        {0x112C, 0x28D8, false, "AK 1 PNU 300 IND 0x28D8 PWE 0 | STW 0000"},
+    };
+    for (const auto& c : cases) {
+        const TraceRecord record =
+            TraceRecord::From(Telegram({c.pke, c.ind}), c.received, TelegramType::PPO2, 0);
+        EXPECT_EQ(trace_format::Decoded(record).toStdString(), c.decoded);
+        // The line keeps the word as it went over the line.
+        EXPECT_EQ(trace_format::Line(record).mid(8, 4).toStdString(),
+                  QStringLiteral("%1").arg(c.ind, 4, 16, QLatin1Char('0')).toUpper().toStdString());
     }
 }
 
