@@ -13,7 +13,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -118,7 +117,8 @@ std::optional<double> ParseCellNumber(const QString& text) {
 
 TShowSim_Frm::TShowSim_Frm(DriveLink& link, DialogService& dialogs, SimulationSources sources,
                            QWidget* parent)
-    : QWidget(parent, Qt::Window), link_(link), dialogs_(dialogs), sources_(std::move(sources)) {
+    : RetranslatingWindow<QWidget>(parent, Qt::Window), link_(link), dialogs_(dialogs),
+      sources_(std::move(sources)) {
     setObjectName(QStringLiteral("ShowSim_Frm"));
     resize(800, 617);
     units_.SetReader([this](int parameter) { return ReadDriveParameter(parameter); });
@@ -211,7 +211,7 @@ TShowSim_Frm::TShowSim_Frm(DriveLink& link, DialogService& dialogs, SimulationSo
     layout->addWidget(Charts_Pnl, 3);
     layout->addLayout(controls, 1);
 
-    Retranslate();
+    retranslate();
     UpdateRunOnDrive();
 }
 
@@ -281,7 +281,7 @@ void TShowSim_Frm::BuildCharts() {
     }
 }
 
-void TShowSim_Frm::Retranslate() {
+void TShowSim_Frm::retranslate() {
     setWindowTitle(Tr("Simulation"));
     for (int i = 0; i < kSimulationChartCount; ++i) {
         static_cast<QCPTextElement*>(charts[i]->plotLayout()->element(0, 0))
@@ -301,20 +301,13 @@ void TShowSim_Frm::Retranslate() {
     UpdateRunOnDrive();
 }
 
-void TShowSim_Frm::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        Retranslate();
-    }
-    QWidget::changeEvent(event);
-}
-
 void TShowSim_Frm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     FormShow();
 }
 
 void TShowSim_Frm::FormShow() {
-    Retranslate();
+    retranslate();
     if (!running_) {
         SetControlsEnabled(true);
         SimStart_Btn->setEnabled(!DriveRunning());

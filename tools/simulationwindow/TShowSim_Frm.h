@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DriveRun.h"
+#include "RetranslatingWindow.h"
 #include "SimulationSources.h"
 #include "SimulationTrace.h"
 #include "TMotSim.h"
@@ -28,7 +29,7 @@ class QTableWidget;
 // The simulation window: runs the drive model over the block table with a chosen motor and
 // shows the result in six charts. It reads the drive's unit parameters once through the drive
 // link and keeps them for the whole run of the program.
-class TShowSim_Frm : public QWidget {
+class TShowSim_Frm : public RetranslatingWindow<QWidget> {
     Q_OBJECT
 
 public:
@@ -83,13 +84,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildCharts();
     void FormShow();
-    void Retranslate();
+    void retranslate() override;
     void SetControlsEnabled(bool enabled);
     // Runs the model off the user-interface thread while the window keeps painting.
     std::string RunModel(std::vector<RefTab_st> blocks);
