@@ -19,10 +19,6 @@ namespace {
 
 using cli_message::Id;
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // The block grid without a window: the cells the transfers and the file work on.
 class BlockSheet : public BlockCells {
 public:
@@ -58,29 +54,10 @@ unwritable file, 3 no connection or no answer.
     }
 
     std::optional<DriveSession::Failure> parse(const DriveCommandLine& commandLine) override {
-        const std::vector<std::string>& arguments = commandLine.arguments;
-        for (const std::string& argument : arguments) {
-            if (argument.starts_with('-') && argument.size() > 1) {
-                return UsageFailure(cli_message::line(Id::UnknownOption, {Q(argument)}));
-            }
+        if (std::optional<DriveSession::Failure> failure =
+                ParseSaveOrLoad(commandLine.arguments, "FILE.ref", load_, path_)) {
+            return failure;
         }
-        if (arguments.empty()) {
-            return UsageFailure(
-                cli_message::line(Id::ArgumentMissing, {QStringLiteral("save|load")}));
-        }
-        if (arguments[0] != "save" && arguments[0] != "load") {
-            return UsageFailure(
-                cli_message::line(Id::Choice, {Q(arguments[0]), QStringLiteral("save, load")}));
-        }
-        if (arguments.size() < 2) {
-            return UsageFailure(
-                cli_message::line(Id::ArgumentMissing, {QStringLiteral("FILE.ref")}));
-        }
-        if (arguments.size() > 2) {
-            return UsageFailure(cli_message::line(Id::TooManyArguments, {Q(arguments[2])}));
-        }
-        load_ = arguments[0] == "load";
-        path_ = Q(arguments[1]);
         if (load_) {
             if (const std::optional<data_files::Problem> problem =
                     data_files::LoadBlocks(path_, sheet_)) {

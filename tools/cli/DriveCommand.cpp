@@ -87,6 +87,34 @@ DriveSession::Failure UsageFailure(const std::string& message) {
     return {exit_status::kUsage, message};
 }
 
+std::optional<DriveSession::Failure> ParseSaveOrLoad(const std::vector<std::string>& arguments,
+                                                     const char* fileArgument, bool& load,
+                                                     QString& path) {
+    using cli_message::Id;
+    for (const std::string& argument : arguments) {
+        if (argument.starts_with('-') && argument.size() > 1) {
+            return UsageFailure(cli_message::line(Id::UnknownOption, {ArgumentText(argument)}));
+        }
+    }
+    if (arguments.empty()) {
+        return UsageFailure(cli_message::line(Id::ArgumentMissing, {QStringLiteral("save|load")}));
+    }
+    if (arguments[0] != "save" && arguments[0] != "load") {
+        return UsageFailure(cli_message::line(
+            Id::Choice, {ArgumentText(arguments[0]), QStringLiteral("save, load")}));
+    }
+    if (arguments.size() < 2) {
+        return UsageFailure(
+            cli_message::line(Id::ArgumentMissing, {QString::fromLatin1(fileArgument)}));
+    }
+    if (arguments.size() > 2) {
+        return UsageFailure(cli_message::line(Id::TooManyArguments, {ArgumentText(arguments[2])}));
+    }
+    load = arguments[0] == "load";
+    path = ArgumentText(arguments[1]);
+    return std::nullopt;
+}
+
 QString ParameterAddress::text() const {
     return index ? QStringLiteral("%1.%2").arg(number).arg(*index) : QString::number(number);
 }

@@ -62,6 +62,12 @@ void AddDriveCommand(CommandDispatcher& dispatcher, const std::string& name,
 // A failure of the command line: exit status 2 with the message.
 DriveSession::Failure UsageFailure(const std::string& message);
 
+// The arguments "save FILE" or "load FILE" without options: whether it is a load and the file's
+// path, or the failure naming the wrong argument. fileArgument names the file in messages.
+std::optional<DriveSession::Failure> ParseSaveOrLoad(const std::vector<std::string>& arguments,
+                                                     const char* fileArgument, bool& load,
+                                                     QString& path);
+
 // "P" or "P.IND": a parameter number 1 to 2047 and an optional subindex 0 to 255.
 struct ParameterAddress {
     int number = 0;

@@ -32,10 +32,6 @@ template <typename T> std::optional<T> Stored(const std::function<std::optional<
     }
 }
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 const char* const kConnectionOptionsHelp =
@@ -92,13 +88,13 @@ std::optional<DriveCommandLine> DriveCommandLine::parse(const std::vector<std::s
             continue;
         }
         if (i + 1 == arguments.size()) {
-            error = cli_message::line(Id::OptionNeedsValue, {Q(argument)});
+            error = cli_message::line(Id::OptionNeedsValue, {ArgumentText(argument)});
             return std::nullopt;
         }
         const std::string& value = arguments[++i];
         const auto wrong = [&](const char* expected) {
-            error = cli_message::line(Id::OptionValue,
-                                      {Q(argument), Q(value), QString::fromLatin1(expected)});
+            error = cli_message::line(Id::OptionValue, {ArgumentText(argument), ArgumentText(value),
+                                                        QString::fromLatin1(expected)});
             return std::nullopt;
         };
         const std::optional<int> number = WholeNumber(value);
@@ -126,4 +122,8 @@ std::optional<DriveCommandLine> DriveCommandLine::parse(const std::vector<std::s
         }
     }
     return line;
+}
+
+QString ArgumentText(const std::string& text) {
+    return QString::fromStdString(text);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,3 +39,6 @@ struct DriveCommandLine {
 
 // The help text of the common options, for every drive command's --help.
 extern const char* const kConnectionOptionsHelp;
+
+// A command-line argument as text for messages and paths.
+QString ArgumentText(const std::string& text);

@@ -24,18 +24,14 @@ using cli_message::Id;
 constexpr int kAcknowledgeRounds = 21;
 constexpr std::chrono::milliseconds kAcknowledgeLevel{11};
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 std::optional<DriveSession::Failure> NoArguments(const DriveCommandLine& commandLine) {
     if (commandLine.arguments.empty()) {
         return std::nullopt;
     }
     const std::string& first = commandLine.arguments.front();
     return UsageFailure(first.starts_with('-')
-                            ? cli_message::line(Id::UnknownOption, {Q(first)})
-                            : cli_message::line(Id::TooManyArguments, {Q(first)}));
+                            ? cli_message::line(Id::UnknownOption, {ArgumentText(first)})
+                            : cli_message::line(Id::TooManyArguments, {ArgumentText(first)}));
 }
 
 // The status word after one more exchange.

@@ -29,10 +29,6 @@ constexpr double kDefaultTimeoutSeconds = 60.0;
 // the process data only.
 constexpr std::int32_t kExternalSetPoints = 2;
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // What move and run-block share: the time-out, the start, the wait and the end, which leaves
 // the drive with the start bit cleared however the wait ended.
 class MotionCommand : public DriveCommand {
@@ -48,20 +44,23 @@ public:
                 continue;
             }
             if (!takesOption(argument)) {
-                return UsageFailure(cli_message::line(Id::UnknownOption, {Q(argument)}));
+                return UsageFailure(cli_message::line(Id::UnknownOption, {ArgumentText(argument)}));
             }
             if (i + 1 == arguments.size()) {
-                return UsageFailure(cli_message::line(Id::OptionNeedsValue, {Q(argument)}));
+                return UsageFailure(
+                    cli_message::line(Id::OptionNeedsValue, {ArgumentText(argument)}));
             }
             if (std::optional<DriveSession::Failure> failure = option(argument, arguments[++i])) {
                 return failure;
             }
         }
         if (positional.empty()) {
-            return UsageFailure(cli_message::line(Id::ArgumentMissing, {Q(positionalName())}));
+            return UsageFailure(
+                cli_message::line(Id::ArgumentMissing, {ArgumentText(positionalName())}));
         }
         if (positional.size() > 1) {
-            return UsageFailure(cli_message::line(Id::TooManyArguments, {Q(positional[1])}));
+            return UsageFailure(
+                cli_message::line(Id::TooManyArguments, {ArgumentText(positional[1])}));
         }
         return positionalArgument(positional[0]);
     }
@@ -106,11 +105,11 @@ protected:
     std::optional<DriveSession::Failure> timeoutOption(const std::string& name,
                                                        const std::string& value) {
         bool ok = false;
-        const double seconds = Q(value).toDouble(&ok);
+        const double seconds = ArgumentText(value).toDouble(&ok);
         if (!ok || !std::isfinite(seconds) || seconds <= 0.0 || seconds > 86400.0) {
             return UsageFailure(cli_message::line(
-                Id::OptionValue,
-                {Q(name), Q(value), Bilingual("seconds above 0", "Sekunden über 0")}));
+                Id::OptionValue, {ArgumentText(name), ArgumentText(value),
+                                  Bilingual("seconds above 0", "Sekunden über 0")}));
         }
         timeoutSeconds_ = seconds;
         return std::nullopt;
@@ -180,7 +179,7 @@ private:
             const DriveSession::Failure failure = context.session.failureOf(
                 outcome.result, QString::number(drive_parameter::kActualPosition));
             status = failure.status;
-            message = Q(failure.message);
+            message = ArgumentText(failure.message);
             break;
         }
         case task_wait::End::Interrupted:
@@ -256,8 +255,9 @@ protected:
         const std::optional<std::int32_t> target = ParseValue(text);
         if (!target) {
             return UsageFailure(cli_message::line(
-                Id::Choice, {Q(text), Bilingual("a whole number of position units",
-                                                "eine ganze Zahl in Positionseinheiten")}));
+                Id::Choice,
+                {ArgumentText(text), Bilingual("a whole number of position units",
+                                               "eine ganze Zahl in Positionseinheiten")}));
         }
         target_ = *target;
         return std::nullopt;
@@ -311,7 +311,7 @@ private:
         const std::optional<std::int32_t> percent = ParseValue(value);
         if (!percent || !SetupCodes::RelativeSpeedAllowed(*percent)) {
             return UsageFailure(
-                cli_message::line(Id::OptionValue, {Q(name), Q(value),
+                cli_message::line(Id::OptionValue, {ArgumentText(name), ArgumentText(value),
                                                     QStringLiteral("%1 … %2")
                                                         .arg(SetupCodes::kLowestRelativeSpeed)
                                                         .arg(SetupCodes::kHighestRelativeSpeed)}));
@@ -351,8 +351,9 @@ protected:
         const std::optional<std::int32_t> block = ParseValue(text);
         if (!block || *block < 1 || *block > BlockCells::kBlockCount) {
             return UsageFailure(cli_message::line(
-                Id::Choice, {Q(text), Bilingual("a block 1 to %1", "einen Block 1 bis %1",
-                                                {QString::number(BlockCells::kBlockCount)})}));
+                Id::Choice,
+                {ArgumentText(text), Bilingual("a block 1 to %1", "einen Block 1 bis %1",
+                                               {QString::number(BlockCells::kBlockCount)})}));
         }
         block_ = *block;
         return std::nullopt;

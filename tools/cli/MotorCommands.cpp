@@ -22,10 +22,6 @@ namespace {
 
 using cli_message::Id;
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 class MotorCommand : public DriveCommand {
 public:
     MotorCommand() { table_.fill(); }
@@ -55,29 +51,10 @@ unwritable file, no or a wrong service password, 3 no connection or no answer.
     }
 
     std::optional<DriveSession::Failure> parse(const DriveCommandLine& commandLine) override {
-        const std::vector<std::string>& arguments = commandLine.arguments;
-        for (const std::string& argument : arguments) {
-            if (argument.starts_with('-') && argument.size() > 1) {
-                return UsageFailure(cli_message::line(Id::UnknownOption, {Q(argument)}));
-            }
+        if (std::optional<DriveSession::Failure> failure =
+                ParseSaveOrLoad(commandLine.arguments, "FILE.mot", load_, path_)) {
+            return failure;
         }
-        if (arguments.empty()) {
-            return UsageFailure(
-                cli_message::line(Id::ArgumentMissing, {QStringLiteral("save|load")}));
-        }
-        if (arguments[0] != "save" && arguments[0] != "load") {
-            return UsageFailure(
-                cli_message::line(Id::Choice, {Q(arguments[0]), QStringLiteral("save, load")}));
-        }
-        if (arguments.size() < 2) {
-            return UsageFailure(
-                cli_message::line(Id::ArgumentMissing, {QStringLiteral("FILE.mot")}));
-        }
-        if (arguments.size() > 2) {
-            return UsageFailure(cli_message::line(Id::TooManyArguments, {Q(arguments[2])}));
-        }
-        load_ = arguments[0] == "load";
-        path_ = Q(arguments[1]);
         if (load_) {
             if (const std::optional<data_files::Problem> problem =
                     data_files::LoadMotorTexts(path_, table_, texts_)) {

@@ -16,10 +16,6 @@ namespace {
 
 using cli_message::Id;
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QJsonObject AddressJson(const ParameterAddress& address) {
     QJsonObject entry{{QStringLiteral("parameter"), address.text()},
                       {QStringLiteral("number"), address.number}};
@@ -53,18 +49,19 @@ Exit status: 0 every parameter read, 1 the drive refused one, 2 wrong arguments,
     std::optional<DriveSession::Failure> parse(const DriveCommandLine& commandLine) override {
         for (const std::string& argument : commandLine.arguments) {
             if (argument.starts_with('-')) {
-                return UsageFailure(cli_message::line(Id::UnknownOption, {Q(argument)}));
+                return UsageFailure(cli_message::line(Id::UnknownOption, {ArgumentText(argument)}));
             }
             const std::optional<ParameterAddress> address = ParameterAddress::parse(argument);
             if (!address) {
-                return UsageFailure(cli_message::line(Id::ParameterAddress, {Q(argument)}));
+                return UsageFailure(
+                    cli_message::line(Id::ParameterAddress, {ArgumentText(argument)}));
             }
             // Only the array parameters' requests carry an index; any other would read the
             // parameter itself under the element's name.
             if (address->index && ReadRequestAddress(address->number, 1).IND ==
                                       ReadRequestAddress(address->number, 0).IND) {
                 return UsageFailure(cli_message::line(
-                    Id::NoElements, {Q(argument), QString::number(address->number)}));
+                    Id::NoElements, {ArgumentText(argument), QString::number(address->number)}));
             }
             addresses_.push_back(*address);
         }
@@ -96,7 +93,7 @@ Exit status: 0 every parameter read, 1 the drive refused one, 2 wrong arguments,
             const DriveSession::Failure failure = context.session.failureOf(
                 outcome.abandoned ? kTransactionCancelled : 1, address.text());
             context.report(failure.message);
-            json.insert(QStringLiteral("error"), Q(failure.message));
+            json.insert(QStringLiteral("error"), ArgumentText(failure.message));
             entries.append(json);
             status = std::max(status, failure.status);
             if (EndsTheRun(failure.status)) {
@@ -137,17 +134,17 @@ Exit status: 0 every parameter written, 1 the drive refused one, 2 wrong argumen
     std::optional<DriveSession::Failure> parse(const DriveCommandLine& commandLine) override {
         for (const std::string& argument : commandLine.arguments) {
             if (argument.starts_with('-')) {
-                return UsageFailure(cli_message::line(Id::UnknownOption, {Q(argument)}));
+                return UsageFailure(cli_message::line(Id::UnknownOption, {ArgumentText(argument)}));
             }
             const std::size_t equals = argument.find('=');
             if (equals == std::string::npos) {
-                return UsageFailure(cli_message::line(Id::Assignment, {Q(argument)}));
+                return UsageFailure(cli_message::line(Id::Assignment, {ArgumentText(argument)}));
             }
             const std::optional<ParameterAddress> address =
                 ParameterAddress::parse(argument.substr(0, equals));
             const std::optional<std::int32_t> value = ParseValue(argument.substr(equals + 1));
             if (!address || !value) {
-                return UsageFailure(cli_message::line(Id::Assignment, {Q(argument)}));
+                return UsageFailure(cli_message::line(Id::Assignment, {ArgumentText(argument)}));
             }
             const WriteTableVariant variant =
                 commandLine.connection.family == TProfibus::kFamilySofting
@@ -185,7 +182,7 @@ Exit status: 0 every parameter written, 1 the drive refused one, 2 wrong argumen
             }
             const DriveSession::Failure failure = context.session.failureOf(result, address.text());
             context.report(failure.message);
-            json.insert(QStringLiteral("error"), Q(failure.message));
+            json.insert(QStringLiteral("error"), ArgumentText(failure.message));
             entries.append(json);
             status = std::max(status, failure.status);
             if (EndsTheRun(failure.status)) {
@@ -211,12 +208,12 @@ private:
         const PkwAddress plain = WriteRequestAddress(address.number, 0, variant);
         const int identifier = RequestIdentifier(plain.PKE);
         if (identifier != 2 && identifier != 3 && identifier != 7 && identifier != 8) {
-            return UsageFailure(
-                cli_message::line(Id::NotWritable, {Q(argument), QString::number(address.number)}));
+            return UsageFailure(cli_message::line(
+                Id::NotWritable, {ArgumentText(argument), QString::number(address.number)}));
         }
         if (address.index && WriteRequestAddress(address.number, 1, variant).IND == plain.IND) {
-            return UsageFailure(
-                cli_message::line(Id::NoElements, {Q(argument), QString::number(address.number)}));
+            return UsageFailure(cli_message::line(
+                Id::NoElements, {ArgumentText(argument), QString::number(address.number)}));
         }
         return std::nullopt;
     }

@@ -21,10 +21,6 @@ namespace {
 
 using cli_message::Id;
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QString NumberList(const std::vector<int>& numbers) {
     QStringList texts;
     for (const int number : numbers) {
@@ -79,35 +75,38 @@ message names it), 3 no connection or no answer.
                 flags.push_back(argument);
                 mode_ = argument == "--compare" ? Mode::Compare : Mode::OnlyDifferent;
             } else if (argument.starts_with('-')) {
-                return UsageFailure(cli_message::line(Id::UnknownOption, {Q(argument)}));
+                return UsageFailure(cli_message::line(Id::UnknownOption, {ArgumentText(argument)}));
             } else {
                 positional.push_back(argument);
             }
         }
         if (positional.empty()) {
-            return UsageFailure(cli_message::line(Id::ArgumentMissing, {QStringLiteral("save|load")}));
+            return UsageFailure(
+                cli_message::line(Id::ArgumentMissing, {QStringLiteral("save|load")}));
         }
         const std::string& action = positional[0];
         if (action != "save" && action != "load") {
             return UsageFailure(
-                cli_message::line(Id::Choice, {Q(action), QStringLiteral("save|load")}));
+                cli_message::line(Id::Choice, {ArgumentText(action), QStringLiteral("save|load")}));
         }
         save_ = action == "save";
         if (positional.size() < 2) {
-            return UsageFailure(cli_message::line(Id::ArgumentMissing, {QStringLiteral("FILE.kvd")}));
+            return UsageFailure(
+                cli_message::line(Id::ArgumentMissing, {QStringLiteral("FILE.kvd")}));
         }
         if (positional.size() > 2) {
-            return UsageFailure(cli_message::line(Id::TooManyArguments, {Q(positional[2])}));
+            return UsageFailure(
+                cli_message::line(Id::TooManyArguments, {ArgumentText(positional[2])}));
         }
         if (flags.size() > 1 && flags[0] != flags[1]) {
             return UsageFailure(cli_message::line(
                 Id::Exclusive, {QStringLiteral("--compare"), QStringLiteral("--only-different")}));
         }
         if (save_ && !flags.empty()) {
-            return UsageFailure(
-                cli_message::line(Id::OnlyWith, {Q(flags[0]), QStringLiteral("params load")}));
+            return UsageFailure(cli_message::line(
+                Id::OnlyWith, {ArgumentText(flags[0]), QStringLiteral("params load")}));
         }
-        file_ = Q(positional[1]);
+        file_ = ArgumentText(positional[1]);
 
         const QString catalogue =
             QDir(ExecutableFolder()).filePath(ParameterCatalogue::fileName(!cli_message::german()));

@@ -26,10 +26,6 @@ using cli_message::Id;
 constexpr std::chrono::milliseconds kWatchSlice{20};
 constexpr double kLongestTrace = 24 * 3600;
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // Keeps every telegram the session hands over, stamped with the time since the trace began.
 class RecordingSink : public TraceSink {
 public:
@@ -83,16 +79,18 @@ Exit status: 0 written, 2 wrong arguments or a file that cannot be written,
         for (std::size_t i = 0; i < arguments.size(); ++i) {
             const std::string& argument = arguments[i];
             if (argument != "--seconds" && argument != "-o") {
-                return UsageFailure(argument.starts_with('-')
-                                        ? cli_message::line(Id::UnknownOption, {Q(argument)})
-                                        : cli_message::line(Id::TooManyArguments, {Q(argument)}));
+                return UsageFailure(
+                    argument.starts_with('-')
+                        ? cli_message::line(Id::UnknownOption, {ArgumentText(argument)})
+                        : cli_message::line(Id::TooManyArguments, {ArgumentText(argument)}));
             }
             if (i + 1 == arguments.size()) {
-                return UsageFailure(cli_message::line(Id::OptionNeedsValue, {Q(argument)}));
+                return UsageFailure(
+                    cli_message::line(Id::OptionNeedsValue, {ArgumentText(argument)}));
             }
             const std::string& value = arguments[++i];
             if (argument == "-o") {
-                file_ = Q(value);
+                file_ = ArgumentText(value);
                 continue;
             }
             double seconds = 0;
@@ -101,8 +99,8 @@ Exit status: 0 written, 2 wrong arguments or a file that cannot be written,
             if (error != std::errc{} || end != value.data() + value.size() || !(seconds > 0) ||
                 seconds > kLongestTrace) {
                 return UsageFailure(cli_message::line(
-                    Id::OptionValue,
-                    {Q(argument), Q(value), QStringLiteral("a number of seconds above 0")}));
+                    Id::OptionValue, {ArgumentText(argument), ArgumentText(value),
+                                      QStringLiteral("a number of seconds above 0")}));
             }
             seconds_ = seconds;
         }

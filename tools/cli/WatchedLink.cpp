@@ -24,15 +24,15 @@ int WatchedLink::note(int result, int code, int index) {
 }
 
 ParameterResult WatchedLink::read(int code, int index, bool quiet) {
-    const ParameterResult result = link_.read(code, index, quiet);
+    const ParameterResult result = ForwardingDriveLink::read(code, index, quiet);
     note(result.result, code, index);
     return result;
 }
 
 int WatchedLink::write(int code, std::int32_t value) {
-    return note(link_.write(code, value), code, 0);
+    return note(ForwardingDriveLink::write(code, value), code, 0);
 }
 
 int WatchedLink::writeElement(int code, int index, std::int32_t value) {
-    return note(link_.writeElement(code, index, value), code, index);
+    return note(ForwardingDriveLink::writeElement(code, index, value), code, index);
 }

@@ -3,6 +3,7 @@
 #include "BlockList.h"
 #include "BlockTable.h"
 #include "DriveLink.h"
+#include "ForwardingDriveLink.h"
 
 #include <QString>
 
@@ -36,7 +37,7 @@ private:
 
 // Passes everything on to the drive link and keeps the first write the drive did not take, so a
 // caller that goes on cell by cell can stop there and name it.
-class WriteCheckingLink : public DriveLink {
+class WriteCheckingLink : public ForwardingDriveLink {
 public:
     struct FailedWrite {
         int code;
@@ -44,39 +45,20 @@ public:
     };
 
     WriteCheckingLink(DriveLink& link, std::function<void()> onFailure)
-        : link_(link), onFailure_(std::move(onFailure)) {}
+        : ForwardingDriveLink(link), onFailure_(std::move(onFailure)) {}
 
     const std::optional<FailedWrite>& failedWrite() const { return failed_; }
 
-    bool connected() const override { return link_.connected(); }
-    CriticalSectionLock hold() override { return link_.hold(); }
-    ParameterResult read(int code, int index, bool quiet) override {
-        return link_.read(code, index, quiet);
-    }
     int write(int code, std::int32_t value) override {
-        return checked(code, link_.write(code, value));
+        return checked(code, ForwardingDriveLink::write(code, value));
     }
     int writeElement(int code, int index, std::int32_t value) override {
-        return checked(code, link_.writeElement(code, index, value));
+        return checked(code, ForwardingDriveLink::writeElement(code, index, value));
     }
-    int exchangeProcessData() override { return link_.exchangeProcessData(); }
-    void readInput() override { link_.readInput(); }
-    PPO2 outgoing() override { return link_.outgoing(); }
-    PPO2 received() override { return link_.received(); }
-    void setOutgoingWord(std::int16_t PPO2::*word, std::int16_t value) override {
-        link_.setOutgoingWord(word, value);
-    }
-    void setReceivedWord(std::int16_t PPO2::*word, std::int16_t value) override {
-        link_.setReceivedWord(word, value);
-    }
-    void setTargetPosition(std::int32_t value) override { link_.setTargetPosition(value); }
-    void setSpeedSetPoint(std::int32_t value) override { link_.setSpeedSetPoint(value); }
-    void setCurrentLimit(std::int32_t value) override { link_.setCurrentLimit(value); }
 
 private:
     int checked(int code, int result);
 
-    DriveLink& link_;
     std::function<void()> onFailure_;
     std::optional<FailedWrite> failed_;
 };
