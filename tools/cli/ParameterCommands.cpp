@@ -29,6 +29,51 @@ bool EndsTheRun(int status) {
     return status != exit_status::kDriveError;
 }
 
+// The parameters of a read or write run, printed as one table or one JSON document at the end.
+class ParameterReport {
+public:
+    explicit ParameterReport(DriveContext& context) : context_(context) {}
+
+    void done(const ParameterAddress& address, std::int32_t value) {
+        QJsonObject json = AddressJson(address);
+        json.insert(QStringLiteral("value"), value);
+        entries_.append(json);
+        rows_.push_back({address.text(), QString::number(value)});
+    }
+
+    // Reports the failure; true when it ends the run. A write names the value it tried.
+    bool failed(const ParameterAddress& address, const DriveSession::Failure& failure,
+                std::optional<std::int32_t> value = std::nullopt) {
+        context_.report(failure.message);
+        QJsonObject json = AddressJson(address);
+        if (value) {
+            json.insert(QStringLiteral("value"), *value);
+        }
+        json.insert(QStringLiteral("error"), ArgumentText(failure.message));
+        entries_.append(json);
+        status_ = std::max(status_, failure.status);
+        return EndsTheRun(failure.status);
+    }
+
+    // Prints what was done and gives the run's exit status.
+    int print() const {
+        if (context_.output.json()) {
+            context_.output.document({{QStringLiteral("parameters"), entries_}});
+        } else if (!rows_.empty()) {
+            context_.output.table(
+                {cli_message::text(Id::HeadingParameter), cli_message::text(Id::HeadingValue)},
+                rows_);
+        }
+        return status_;
+    }
+
+private:
+    DriveContext& context_;
+    int status_ = exit_status::kDone;
+    std::vector<QStringList> rows_;
+    QJsonArray entries_;
+};
+
 class ReadCommand : public DriveCommand {
 public:
     std::string usage() const override {
@@ -73,41 +118,23 @@ Exit status: 0 every parameter read, 1 the drive refused one, 2 wrong arguments,
     }
 
     int run(DriveContext& context) override {
-        int status = exit_status::kDone;
-        std::vector<QStringList> rows;
-        QJsonArray entries;
+        ParameterReport report(context);
         for (const ParameterAddress& address : addresses_) {
             context.session.takeRefusal();
             const CatalogueEntry entry{address.number, QString(), address.number,
                                        address.index.value_or(0)};
             const parameter_list::ReadOutcome outcome =
                 parameter_list::Read(context.session.link(), {entry}, {});
-            QJsonObject json = AddressJson(address);
             const auto value = outcome.values.find(address.number);
             if (value != outcome.values.end()) {
-                rows.push_back({address.text(), QString::number(value->second)});
-                json.insert(QStringLiteral("value"), value->second);
-                entries.append(json);
-                continue;
-            }
-            const DriveSession::Failure failure = context.session.failureOf(
-                outcome.abandoned ? kTransactionCancelled : 1, address.text());
-            context.report(failure.message);
-            json.insert(QStringLiteral("error"), ArgumentText(failure.message));
-            entries.append(json);
-            status = std::max(status, failure.status);
-            if (EndsTheRun(failure.status)) {
+                report.done(address, value->second);
+            } else if (report.failed(address, context.session.failureOf(
+                                                  outcome.abandoned ? kTransactionCancelled : 1,
+                                                  address.text()))) {
                 break;
             }
         }
-        if (context.output.json()) {
-            context.output.document({{QStringLiteral("parameters"), entries}});
-        } else if (!rows.empty()) {
-            context.output.table(
-                {cli_message::text(Id::HeadingParameter), cli_message::text(Id::HeadingValue)},
-                rows);
-        }
-        return status;
+        return report.print();
     }
 
 private:
@@ -164,39 +191,21 @@ Exit status: 0 every parameter written, 1 the drive refused one, 2 wrong argumen
     }
 
     int run(DriveContext& context) override {
-        int status = exit_status::kDone;
-        std::vector<QStringList> rows;
-        QJsonArray entries;
+        ParameterReport report(context);
         for (const auto& [address, value] : writes_) {
             DriveLink& link = context.session.link();
             context.session.takeRefusal();
             const int result = address.index
                                    ? link.writeElement(address.number, *address.index, value)
                                    : link.write(address.number, value);
-            QJsonObject json = AddressJson(address);
-            json.insert(QStringLiteral("value"), value);
             if (result == 0) {
-                rows.push_back({address.text(), QString::number(value)});
-                entries.append(json);
-                continue;
-            }
-            const DriveSession::Failure failure = context.session.failureOf(result, address.text());
-            context.report(failure.message);
-            json.insert(QStringLiteral("error"), ArgumentText(failure.message));
-            entries.append(json);
-            status = std::max(status, failure.status);
-            if (EndsTheRun(failure.status)) {
+                report.done(address, value);
+            } else if (report.failed(address, context.session.failureOf(result, address.text()),
+                                     value)) {
                 break;
             }
         }
-        if (context.output.json()) {
-            context.output.document({{QStringLiteral("parameters"), entries}});
-        } else if (!rows.empty()) {
-            context.output.table(
-                {cli_message::text(Id::HeadingParameter), cli_message::text(Id::HeadingValue)},
-                rows);
-        }
-        return status;
+        return report.print();
     }
 
 private:
