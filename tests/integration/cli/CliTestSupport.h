@@ -12,6 +12,8 @@
 #include <QJsonObject>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <span>
@@ -85,4 +87,24 @@ protected:
     void TearDown() override { interruption::clear(); }
 
     std::shared_ptr<ExchangeRecorder> recorder;
+};
+
+// A CliTest with a folder of its own for the files a case writes and reads: CTest runs the cases
+// side by side.
+class CliFileTest : public CliTest {
+protected:
+    std::filesystem::path dir = std::filesystem::path(testing::TempDir()) /
+                                testing::UnitTest::GetInstance()->current_test_info()->name();
+
+    void SetUp() override {
+        CliTest::SetUp();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+    // Writes the file and gives its path.
+    std::string write(const std::string& name, const std::string& text) const {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return path(name);
+    }
 };

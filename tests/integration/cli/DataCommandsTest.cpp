@@ -65,24 +65,15 @@ std::map<std::string, std::string> Entries(const fs::path& path) {
     return entries;
 }
 
-class DataFiles : public CliTest {
+class DataFiles : public CliFileTest {
 protected:
-    fs::path dir = fs::path(testing::TempDir()) /
-                   testing::UnitTest::GetInstance()->current_test_info()->name();
-
     void SetUp() override {
-        CliTest::SetUp();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        CliFileTest::SetUp();
         setenv(kPasswordVariable, kServicePassword, 1);
     }
     void TearDown() override {
         unsetenv(kPasswordVariable);
-        CliTest::TearDown();
-    }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(dir / name, std::ios::binary) << text;
+        CliFileTest::TearDown();
     }
 
     // A block table with a different value in every cell.

@@ -14,23 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Params : public CliTest {
+class Params : public CliFileTest {
 protected:
-    // One folder per case: CTest runs the cases side by side.
-    fs::path dir = fs::path(testing::TempDir()) /
-                   testing::UnitTest::GetInstance()->current_test_info()->name();
-
-    void SetUp() override {
-        CliTest::SetUp();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-    std::string write(const std::string& name, const std::string& text) const {
-        std::ofstream(dir / name, std::ios::binary) << text;
-        return path(name);
-    }
-
     // The differences of a compare, row number to file and drive value.
     static std::map<int, std::pair<int, int>> Differences(const CliRun& run) {
         std::map<int, std::pair<int, int>> rows;
