@@ -1,6 +1,5 @@
 #include "BlockCommands.h"
 
-#include "Bilingual.h"
 #include "BlockTable.h"
 #include "BlockTableTransfer.h"
 #include "CliMessages.h"
@@ -77,7 +76,7 @@ unwritable file, 3 no connection or no answer.
         display.progressText = [](const QString&) {};
         display.progress = [&context](int, int row) {
             context.output.progress(row - 1, BlockCells::kBlockCount,
-                                    Bilingual("blocks", "Blöcke"));
+                                    cli_message::text(Id::ProgressBlocks));
         };
         display.transferButtons = [](bool) {};
         // Ctrl+C ends the transfer after the current cell, as the tab's Stop button does.
@@ -110,13 +109,11 @@ unwritable file, 3 no connection or no answer.
                                      {QStringLiteral("direction"),
                                       load_ ? QStringLiteral("load") : QStringLiteral("save")}});
         } else {
-            context.output.line(load_
-                                    ? Bilingual("%1 blocks written to the drive from %2",
-                                                "%1 Blöcke aus %2 in den Antrieb geschrieben",
-                                                {QString::number(BlockCells::kBlockCount), path_})
-                                    : Bilingual("%1 blocks read from the drive into %2",
-                                                "%1 Blöcke aus dem Antrieb in %2 gespeichert",
-                                                {QString::number(BlockCells::kBlockCount), path_}));
+            context.output.line(
+                load_ ? cli_message::text(Id::BlocksWritten,
+                                          {QString::number(BlockCells::kBlockCount), path_})
+                      : cli_message::text(Id::BlocksRead,
+                                          {QString::number(BlockCells::kBlockCount), path_}));
         }
         return exit_status::kDone;
     }

@@ -94,6 +94,34 @@ constexpr Entry kEntries[] = {
     {Id::HeadingText, "text", "Text"},
     {Id::HeadingResult, "result", "Ergebnis"},
     {Id::ResultDone, "done", "erledigt"},
+    {Id::UnknownCommand, "unknown command \"%1\"", "unbekannter Befehl \"%1\""},
+    {Id::NoSection, "%1: no section [%2]", "%1: kein Abschnitt [%2]"},
+    {Id::MissingKey, "%1: the key \"%2\" is missing", "%1: der Schlüssel \"%2\" fehlt"},
+    {Id::ValueNotInteger, "%1:%2: \"%3\" for %4 is not an integer",
+     "%1:%2: \"%3\" für %4 ist keine ganze Zahl"},
+    {Id::ProgressBlocks, "blocks", "Blöcke"},
+    {Id::BlocksWritten, "%1 blocks written to the drive from %2",
+     "%1 Blöcke aus %2 in den Antrieb geschrieben"},
+    {Id::BlocksRead, "%1 blocks read from the drive into %2",
+     "%1 Blöcke aus dem Antrieb in %2 gespeichert"},
+    {Id::ProgressMotorParameters, "motor parameters", "Motorparameter"},
+    {Id::MotorParametersWritten, "%1 motor parameters written to the drive from %2",
+     "%1 Motorparameter aus %2 in den Antrieb geschrieben"},
+    {Id::MotorParametersRead, "%1 motor parameters read from the drive into %2",
+     "%1 Motorparameter aus dem Antrieb in %2 gespeichert"},
+    {Id::PasswordNeeded, "the service password is needed: set %1 or run on a terminal",
+     "das Service-Passwort wird gebraucht: %1 setzen oder am Terminal ausführen"},
+    {Id::ProgressPosition, "position %1", "Position %1"},
+    {Id::ExpectedSeconds, "seconds above 0", "Sekunden über 0"},
+    {Id::ExpectedPosition, "a whole number of position units",
+     "eine ganze Zahl in Positionseinheiten"},
+    {Id::ExpectedBlock, "a block 1 to %1", "einen Block 1 bis %1"},
+    {Id::DriveFault, "the drive reports fault %1: %2 (position %3); the start bit is cleared",
+     "der Antrieb meldet Fehler %1: %2 (Position %3); das Startbit ist gelöscht"},
+    {Id::NoTargetReached,
+     "no \"target reached\" within %1 s (position %2); the start bit is cleared",
+     "kein \"Ziel erreicht\" innerhalb %1 s (Position %2); das Startbit ist gelöscht"},
+    {Id::TargetReached, "target reached: position %1", "Ziel erreicht: Position %1"},
 };
 
 constexpr bool InIdOrder() {
@@ -102,7 +130,7 @@ constexpr bool InIdOrder() {
             return false;
         }
     }
-    return std::size(kEntries) == static_cast<std::size_t>(Id::ResultDone) + 1;
+    return std::size(kEntries) == static_cast<std::size_t>(Id::TargetReached) + 1;
 }
 static_assert(InIdOrder(), "one entry per Id, in the order of Id");
 

@@ -1,5 +1,7 @@
 #include "CommandDispatcher.h"
 
+#include "CliMessages.h"
+
 #include <ostream>
 
 void CommandDispatcher::Add(std::string name, std::string summary, Handler handler) {
@@ -45,7 +47,9 @@ int CommandDispatcher::Run(const std::vector<std::string>& arguments, std::ostre
             return command.handler({arguments.begin() + 1, arguments.end()}, out, err);
         }
     }
-    err << "trelvik-cli: unknown command \"" << name << "\"\n\n";
+    err << "trelvik-cli: "
+        << cli_message::line(cli_message::Id::UnknownCommand, {QString::fromStdString(name)})
+        << "\n\n";
     PrintUsage(err);
     return kUsageError;
 }

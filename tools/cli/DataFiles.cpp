@@ -1,6 +1,5 @@
 #include "DataFiles.h"
 
-#include "Bilingual.h"
 #include "BlockTable.h"
 #include "CliMessages.h"
 #include "IniFile.h"
@@ -31,16 +30,14 @@ QString Describe(const Problem& problem, const QString& path) {
     case Problem::Kind::Unreadable:
         return cli_message::text(cli_message::Id::CannotRead, {path});
     case Problem::Kind::NoSection:
-        return Bilingual("%1: no section [%2]", "%1: kein Abschnitt [%2]", {path, problem.key});
+        return cli_message::text(cli_message::Id::NoSection, {path, problem.key});
     case Problem::Kind::MissingKey:
-        return Bilingual("%1: the key \"%2\" is missing", "%1: der Schlüssel \"%2\" fehlt",
-                         {path, problem.key});
+        return cli_message::text(cli_message::Id::MissingKey, {path, problem.key});
     case Problem::Kind::NotInteger:
         break;
     }
-    return Bilingual("%1:%2: \"%3\" for %4 is not an integer",
-                     "%1:%2: \"%3\" für %4 ist keine ganze Zahl",
-                     {path, QString::number(problem.line), problem.value, problem.key});
+    return cli_message::text(cli_message::Id::ValueNotInteger,
+                             {path, QString::number(problem.line), problem.value, problem.key});
 }
 
 std::optional<Problem> LoadBlocks(const QString& path, BlockCells& cells) {

@@ -1,6 +1,5 @@
 #include "MotionCommands.h"
 
-#include "Bilingual.h"
 #include "BlockTable.h"
 #include "CliMessages.h"
 #include "ControlWord.h"
@@ -75,13 +74,13 @@ public:
         traversing_task::Start(link);
         link.exchangeProcessData();
 
-        const task_wait::Outcome outcome = task_wait::Wait(
-            link, {std::chrono::milliseconds(std::lround(timeoutSeconds_ * 1000.0)),
-                   [] { return interruption::requested(); },
-                   [&context](std::int32_t position) {
-                       context.output.progressText(
-                           Bilingual("position %1", "Position %1", {QString::number(position)}));
-                   }});
+        const task_wait::Outcome outcome =
+            task_wait::Wait(link, {std::chrono::milliseconds(std::lround(timeoutSeconds_ * 1000.0)),
+                                   [] { return interruption::requested(); },
+                                   [&context](std::int32_t position) {
+                                       context.output.progressText(cli_message::text(
+                                           Id::ProgressPosition, {QString::number(position)}));
+                                   }});
         traversing_task::Stop(link);
         traversing_task::SelectBlock(link, ppo2, 0);
         link.exchangeProcessData();
@@ -107,9 +106,9 @@ protected:
         bool ok = false;
         const double seconds = ArgumentText(value).toDouble(&ok);
         if (!ok || !std::isfinite(seconds) || seconds <= 0.0 || seconds > 86400.0) {
-            return UsageFailure(cli_message::line(
-                Id::OptionValue, {ArgumentText(name), ArgumentText(value),
-                                  Bilingual("seconds above 0", "Sekunden über 0")}));
+            return UsageFailure(
+                cli_message::line(Id::OptionValue, {ArgumentText(name), ArgumentText(value),
+                                                    cli_message::text(Id::ExpectedSeconds)}));
         }
         timeoutSeconds_ = seconds;
         return std::nullopt;
@@ -157,22 +156,16 @@ private:
             result.insert(QStringLiteral("fault"), code ? QJsonValue(*code) : QJsonValue());
             result.insert(QStringLiteral("faultText"), text);
             status = exit_status::kDriveError;
-            message =
-                Bilingual("the drive reports fault %1: %2 (position %3); the start bit is "
-                          "cleared",
-                          "der Antrieb meldet Fehler %1: %2 (Position %3); das Startbit ist "
-                          "gelöscht",
-                          {code ? QString::number(*code) : QStringLiteral("?"), text, position});
+            message = cli_message::text(
+                Id::DriveFault,
+                {code ? QString::number(*code) : QStringLiteral("?"), text, position});
             break;
         }
         case task_wait::End::TimedOut:
             result.insert(QStringLiteral("result"), QStringLiteral("timeout"));
             status = exit_status::kNoConnection;
-            message = Bilingual("no \"target reached\" within %1 s (position %2); the start bit is "
-                                "cleared",
-                                "kein \"Ziel erreicht\" innerhalb %1 s (Position %2); das Startbit "
-                                "ist gelöscht",
-                                {QString::number(timeoutSeconds_), position});
+            message = cli_message::text(Id::NoTargetReached,
+                                        {QString::number(timeoutSeconds_), position});
             break;
         case task_wait::End::NoAnswer: {
             result.insert(QStringLiteral("result"), QStringLiteral("noAnswer"));
@@ -188,8 +181,7 @@ private:
         if (context.output.json()) {
             context.output.document(result);
         } else if (status == exit_status::kDone) {
-            context.output.line(
-                Bilingual("target reached: position %1", "Ziel erreicht: Position %1", {position}));
+            context.output.line(cli_message::text(Id::TargetReached, {position}));
         }
         if (status != exit_status::kDone) {
             context.report(message.toStdString());
@@ -255,9 +247,7 @@ protected:
         const std::optional<std::int32_t> target = ParseValue(text);
         if (!target) {
             return UsageFailure(cli_message::line(
-                Id::Choice,
-                {ArgumentText(text), Bilingual("a whole number of position units",
-                                               "eine ganze Zahl in Positionseinheiten")}));
+                Id::Choice, {ArgumentText(text), cli_message::text(Id::ExpectedPosition)}));
         }
         target_ = *target;
         return std::nullopt;
@@ -351,8 +341,8 @@ protected:
         const std::optional<std::int32_t> block = ParseValue(text);
         if (!block || *block < 1 || *block > BlockCells::kBlockCount) {
             return UsageFailure(cli_message::line(
-                Id::Choice,
-                {ArgumentText(text), Bilingual("a block 1 to %1", "einen Block 1 bis %1",
+                Id::Choice, {ArgumentText(text),
+                             cli_message::text(Id::ExpectedBlock,
                                                {QString::number(BlockCells::kBlockCount)})}));
         }
         block_ = *block;

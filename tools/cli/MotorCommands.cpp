@@ -1,6 +1,5 @@
 #include "MotorCommands.h"
 
-#include "Bilingual.h"
 #include "CliMessages.h"
 #include "DataFiles.h"
 #include "DriveCommand.h"
@@ -68,7 +67,7 @@ unwritable file, no or a wrong service password, 3 no connection or no answer.
         WatchedLink link(context.session.link());
         const auto progress = [&context](int position) {
             context.output.progress(position + 1, MotorParameterTable::kEntryCount,
-                                    Bilingual("motor parameters", "Motorparameter"));
+                                    cli_message::text(Id::ProgressMotorParameters));
         };
         if (load_) {
             MotorParameterSet::WriteAccessCode(link, StoredSettings().accessCode(), false);
@@ -104,13 +103,9 @@ unwritable file, no or a wrong service password, 3 no connection or no answer.
                   load_ ? QStringLiteral("load") : QStringLiteral("save")}});
         } else {
             const QString count = QString::number(MotorParameterTable::kEntryCount);
-            context.output.line(
-                load_ ? Bilingual("%1 motor parameters written to the drive from %2",
-                                  "%1 Motorparameter aus %2 in den Antrieb geschrieben",
-                                  {count, path_})
-                      : Bilingual("%1 motor parameters read from the drive into %2",
-                                  "%1 Motorparameter aus dem Antrieb in %2 gespeichert",
-                                  {count, path_}));
+            context.output.line(load_
+                                    ? cli_message::text(Id::MotorParametersWritten, {count, path_})
+                                    : cli_message::text(Id::MotorParametersRead, {count, path_}));
         }
         return exit_status::kDone;
     }
@@ -123,12 +118,8 @@ private:
                                          cli_message::line(Id::Interrupted)};
         }
         if (!entry) {
-            return UsageFailure(
-                Bilingual("the service password is needed: set %1 or run on a terminal",
-                          "das Service-Passwort wird gebraucht: %1 setzen oder am Terminal "
-                          "ausführen",
-                          {QString::fromLatin1(service_password::kVariable)})
-                    .toStdString());
+            return UsageFailure(cli_message::line(
+                Id::PasswordNeeded, {QString::fromLatin1(service_password::kVariable)}));
         }
         if (!StoredSettings().servicePasswordMatches(*entry)) {
             return UsageFailure(Texts::text("falsePass").simplified().toStdString());

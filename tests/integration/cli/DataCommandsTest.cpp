@@ -185,6 +185,40 @@ TEST_F(DataFiles, BadBlockFilesAreNamedWithTheirLineAndNothingIsSent) {
     EXPECT_EQ(recorder->exchangeCount(), 0u);
 }
 
+// With the program set to German, the block, motor and motion commands answer in German: what
+// they did on the standard output, a wrong file or argument on the error output.
+TEST_F(DataFiles, BlockMotorAndMotionMessagesFollowTheStoredGermanLanguage) {
+    StoredSettings settings;
+    settings.setLanguage(1);
+    settings.flush();
+    write("in.mot", MotorFile());
+    write("section.ref", "[Other]\r\n2/0=1\r\n");
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"blocks", "save", path("out.ref")},
+         0,
+         "20 Blöcke aus dem Antrieb in " + path("out.ref") + " gespeichert\n"},
+        {{"blocks", "load", path("section.ref")},
+         2,
+         "trelvik-cli blocks: " + path("section.ref") + ": kein Abschnitt [RefValue]\n"},
+        {{"motor", "load", path("in.mot")},
+         0,
+         "33 Motorparameter aus " + path("in.mot") + " in den Antrieb geschrieben\n"},
+        {{"run-block", "21"},
+         2,
+         "trelvik-cli run-block: \"21\" ist nicht erlaubt, erwartet einen Block 1 bis 20\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.message;
+        const std::string& stream = c.status == 0 ? run.out : run.err;
+        EXPECT_EQ(stream.substr(0, stream.find('\n') + 1), c.message);
+    }
+}
+
 TEST_F(DataFiles, MotorParametersLoadedReachTheDriveAndSaveBackTheSame) {
     write("in.mot", MotorFile());
     const CliRun load = RunCli({"motor", "load", path("in.mot")});
