@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QStyle>
@@ -21,6 +23,29 @@ Control* NamedControl(QWidget* parent, const char* name, Arguments&&... argument
     auto* control = new Control(std::forward<Arguments>(arguments)..., parent);
     control->setObjectName(QString::fromLatin1(name));
     return control;
+}
+
+// The OK, Cancel and Apply buttons of a settings dialog (OK_Btn, Cancel_Btn, Apply_Btn; OK the
+// default), right-aligned under its group box, which fills the rest of the dialog.
+struct DialogButtons {
+    QPushButton* ok;
+    QPushButton* cancel;
+    QPushButton* apply;
+};
+inline DialogButtons LayOutWithDialogButtons(QWidget* dialog, QWidget* group) {
+    const DialogButtons buttons{NamedControl<QPushButton>(dialog, "OK_Btn"),
+                                NamedControl<QPushButton>(dialog, "Cancel_Btn"),
+                                NamedControl<QPushButton>(dialog, "Apply_Btn")};
+    buttons.ok->setDefault(true);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(buttons.ok);
+    row->addWidget(buttons.cancel);
+    row->addWidget(buttons.apply);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(group);
+    layout->addLayout(row);
+    return buttons;
 }
 
 // The hourglass for as long as a bus operation of a window runs.

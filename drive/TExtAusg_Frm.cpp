@@ -106,18 +106,10 @@ TExtAusg_Frm::TExtAusg_Frm(DriveLink& link, std::array<std::int32_t, kOutputs>& 
     group->addLayout(grid);
     group->addLayout(labels);
 
-    OK_Btn = NamedControl<QPushButton>(this, "OK_Btn");
-    Cancel_Btn = NamedControl<QPushButton>(this, "Cancel_Btn");
-    Apply_Btn = NamedControl<QPushButton>(this, "Apply_Btn");
-    OK_Btn->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OK_Btn);
-    buttons->addWidget(Cancel_Btn);
-    buttons->addWidget(Apply_Btn);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(ExtAusg_GrB);
-    layout->addLayout(buttons);
+    const DialogButtons buttons = LayOutWithDialogButtons(this, ExtAusg_GrB);
+    OK_Btn = buttons.ok;
+    Cancel_Btn = buttons.cancel;
+    Apply_Btn = buttons.apply;
 
     // Showing another output only shows its mask.
     connect(Ausg_CB, &QComboBox::currentIndexChanged, this, &TExtAusg_Frm::showMask);

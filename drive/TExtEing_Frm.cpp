@@ -1,6 +1,7 @@
 #include "TExtEing_Frm.h"
 
 #include "DriveLink.h"
+#include "FormHelpers.h"
 #include "UiEvents.h"
 
 #include <QCheckBox>
@@ -8,10 +9,8 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -78,21 +77,10 @@ TExtEing_Frm::TExtEing_Frm(DriveLink& link, std::array<std::uint8_t, kInputs>& i
                 [this] { Apply_Btn->setEnabled(true); });
         connect(inv_CB[k], &QCheckBox::clicked, this, [this] { Apply_Btn->setEnabled(true); });
     }
-    OK_Btn = new QPushButton(this);
-    OK_Btn->setObjectName(QStringLiteral("OK_Btn"));
-    Cancel_Btn = new QPushButton(this);
-    Cancel_Btn->setObjectName(QStringLiteral("Cancel_Btn"));
-    Apply_Btn = new QPushButton(this);
-    Apply_Btn->setObjectName(QStringLiteral("Apply_Btn"));
-    OK_Btn->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OK_Btn);
-    buttons->addWidget(Cancel_Btn);
-    buttons->addWidget(Apply_Btn);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(ExtEing_GrB);
-    layout->addLayout(buttons);
+    const DialogButtons buttons = LayOutWithDialogButtons(this, ExtEing_GrB);
+    OK_Btn = buttons.ok;
+    Cancel_Btn = buttons.cancel;
+    Apply_Btn = buttons.apply;
 
     connect(OK_Btn, &QPushButton::clicked, this, &TExtEing_Frm::OK_BtnClick);
     connect(Cancel_Btn, &QPushButton::clicked, this, &QDialog::reject);

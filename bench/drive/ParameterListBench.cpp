@@ -12,6 +12,7 @@
 #include "ParameterCatalogue.h"
 #include "ParameterListTransfer.h"
 #include "ProfibusHost.h"
+#include "QuietDialogs.h"
 #include "Registry.h"
 #include "TProfibus.h"
 #include "Texts.h"
@@ -26,20 +27,6 @@
 #include <memory>
 
 namespace {
-
-class QuietDialogs : public DialogService {
-public:
-    DialogAnswer messageBox(const QString&, const QString&, MessageIcon, MessageButtons) override {
-        return DialogAnswer::Ok;
-    }
-    void showMessage(const QString&) override {}
-    QString inputBox(const QString&, const QString&, const QString& text) override { return text; }
-    QString passwordBox(const QString&, const QString&, const QString& text) override {
-        return text;
-    }
-    std::optional<QString> openFile(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> saveFile(const FileDialogRequest&) override { return std::nullopt; }
-};
 
 // The main window's part for the facade: the bus lock and the last received telegram of the link.
 class BenchHost : public ProfibusHost, public CyclicThreadLink {

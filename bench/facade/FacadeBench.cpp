@@ -7,6 +7,7 @@
 #include "DialogService.h"
 #include "EmbeddedLine.h"
 #include "ProfibusHost.h"
+#include "QuietDialogs.h"
 #include "Registry.h"
 #include "StatusSink.h"
 #include "TProfibus.h"
@@ -20,20 +21,6 @@
 #include <memory>
 
 namespace {
-
-class QuietDialogs : public DialogService {
-public:
-    DialogAnswer messageBox(const QString&, const QString&, MessageIcon, MessageButtons) override {
-        return DialogAnswer::Ok;
-    }
-    void showMessage(const QString&) override {}
-    QString inputBox(const QString&, const QString&, const QString& text) override { return text; }
-    QString passwordBox(const QString&, const QString&, const QString& text) override {
-        return text;
-    }
-    std::optional<QString> openFile(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> saveFile(const FileDialogRequest&) override { return std::nullopt; }
-};
 
 class BenchHost : public ProfibusHost, public CyclicThreadLink {
 public:
