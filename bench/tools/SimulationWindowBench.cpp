@@ -2,6 +2,7 @@
 // to the replotted charts of the simulation window.
 #include "DialogService.h"
 #include "DriveLink.h"
+#include "SimulationTestData.h"
 #include "TShowSim_Frm.h"
 
 #include <QApplication>
@@ -52,11 +53,7 @@ void BM_SimulateAndShowSixCharts(benchmark::State& state) {
     NoDrive link;
     NoDialogs dialogs;
     SimulationSources sources;
-    sources.controllerTexts = [] {
-        return QString("4 16384 1000 20000 0 2000 0 0 0 16000 2 500 0 16384 16384 0 0 8000 0 0 "
-                       "0 16384 16384 0 0 0 1000 500 0 80 100 100 100")
-            .split(' ');
-    };
+    sources.controllerTexts = [] { return FactoryControllerTexts(); };
     // Forward and back by two units, endlessly.
     sources.blockRows = [] {
         return std::vector<BlockRow>{{"2", "400", "1", "10", "100", "100", "5000"},

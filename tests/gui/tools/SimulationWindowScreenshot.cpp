@@ -2,6 +2,7 @@
 // and back) to the file given on the command line. A tool, not a test.
 #include "FakeDriveLink.h"
 #include "ScriptedDialogService.h"
+#include "SimulationTestData.h"
 #include "TShowSim_Frm.h"
 #include "Texts.h"
 
@@ -23,11 +24,7 @@ int main(int argc, char** argv) {
                    {{4, 0}, 80}, {{204, 0}, 1}, {{5, 0}, 0}};
     ScriptedDialogService dialogs;
     SimulationSources sources;
-    sources.controllerTexts = [] {
-        return QString("4 16384 1000 20000 0 2000 0 0 0 16000 2 500 0 16384 16384 0 0 8000 0 0 "
-                       "0 16384 16384 0 0 0 1000 500 0 80 100 100 100")
-            .split(' ');
-    };
+    sources.controllerTexts = [] { return FactoryControllerTexts(); };
     sources.blockRows = [] {
         return std::vector<BlockRow>{{"2", "1000", "1", "10", "100", "100", "5000"},
                                      {"0", "1000", "33", "5", "100", "100", "5000"}};
