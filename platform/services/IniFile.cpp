@@ -1,10 +1,10 @@
 #include "IniFile.h"
 
+#include "AtomicFile.h"
 #include "IniTextDecoding.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
@@ -187,13 +187,5 @@ bool IniFile::save(QString* error) const {
     bytes.replace("\r", "");
     bytes.replace("\n", "\r\n");
 
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) {
-            *error = QStringLiteral("Cannot write %1: %2")
-                         .arg(QDir::toNativeSeparators(path_), file.errorString());
-        }
-        return false;
-    }
-    return true;
+    return AtomicFile::writeFile(path_, bytes, error);
 }
