@@ -70,14 +70,14 @@ TEST_F(IniFileTest, ReadsKeyShapesCaseAndBlanksWithEveryLineEnding) {
 }
 
 // A file saved with one line ending and edited with another: each of CRLF, LF and a lone CR ends
-// a line, so a header ended by a lone CR never swallows the key below it.
-TEST_F(IniFileTest, MixedLineEndingsEachEndALine) {
-    const IniFile ini(writeFile("[Block]\r1/0=5\r\n2/0=6\n\r[Motor]\rKp=1\r\n\n[Block]\r3/0=7"));
+// a line. A header split by a lone CR is a damaged header, so the key below it lands in no section
+// rather than in the one above.
+TEST_F(IniFileTest, EveryLineEndingEndsALineAlsoInsideAHeader) {
+    const IniFile ini(writeFile("[Block]\r1/0=5\r\n[Bl\rock]\n2/0=6\r\n\r[Motor]\rKp=1\n"));
     EXPECT_EQ(ini.sections(), QStringList({"Block", "Motor"}));
-    EXPECT_EQ(ini.keys("Block"), QStringList({"1/0", "2/0", "3/0"}));
+    EXPECT_EQ(ini.keys("Block"), QStringList({"1/0"}));
     EXPECT_EQ(ini.readString("Block", "1/0", ""), "5");
-    EXPECT_EQ(ini.readString("Block", "2/0", ""), "6");
-    EXPECT_EQ(ini.readString("Block", "3/0", ""), "7");
+    EXPECT_EQ(ini.readString("Block", "2/0", "<default>"), "<default>");
     EXPECT_EQ(ini.readString("Motor", "Kp", ""), "1");
 }
 
