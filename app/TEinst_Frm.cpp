@@ -84,7 +84,12 @@ void TEinst_Frm::retranslate() {
 
 void TEinst_Frm::save() {
     settings_.setBaudRate(Baudrate_CB->currentIndex());
-    settings_.flush();
+    // The baud rate holds for this session all the same; the user learns it is not kept.
+    if (!settings_.flush()) {
+        dialogs_.messageBox(tr("Die Einstellungen konnten nicht gespeichert werden.") +
+                                QLatin1Char('\n') + settings_.errorString(),
+                            QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
+    }
     accept();
 }
 

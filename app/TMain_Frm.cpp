@@ -305,7 +305,11 @@ void TMain_Frm::writeSettings() {
     settings.setScaleEnd(TabSheet1->ziel_ED->text());
     settings.setSpeed(TabSheet1->Sollgesch_ED->text());
     settings.setCurrent(TabSheet1->maxSollstrom_ED->text());
-    settings.flush();
+    if (!settings.flush()) {
+        dialogs_.messageBox(tr("Die Einstellungen konnten nicht gespeichert werden.") +
+                                QLatin1Char('\n') + settings.errorString(),
+                            QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
+    }
 }
 
 void TMain_Frm::mousePressEvent(QMouseEvent* event) {

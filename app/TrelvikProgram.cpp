@@ -102,7 +102,7 @@ std::unique_ptr<QWidget> MakeNetScan(WindowServices& s) {
 std::unique_ptr<QWidget> MakeTrace(WindowServices& s) {
     s.traceMask = std::make_unique<TMask_Frm>(s.telegramType);
     auto trace = std::make_unique<TTrace_Frm>(s.dialogs, *s.traceMask, s.telegramType,
-                                              TTrace_Frm::StoredCapacity());
+                                              TTrace_Frm::StoredCapacity(s.dialogs));
     s.setTraceSink(trace.get());
     return trace;
 }

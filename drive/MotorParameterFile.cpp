@@ -1,11 +1,11 @@
 #include "MotorParameterFile.h"
 
+#include "AtomicFile.h"
 #include "IniFile.h"
 #include "MotorParameterSet.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace MotorParameterFile {
 
@@ -50,10 +50,9 @@ SaveOutcome Save(const QString& path, const MotorParameterTable& table,
         }
         content += entries[i].stem.toUtf8() + '=' + text.toUtf8() + "\r\n";
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-        !file.commit()) {
-        return {false, std::nullopt, file.errorString()};
+    QString error;
+    if (!AtomicFile::writeFile(path, content, &error)) {
+        return {false, std::nullopt, error};
     }
     return {true, std::nullopt, {}};
 }

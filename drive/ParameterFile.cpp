@@ -1,10 +1,10 @@
 #include "ParameterFile.h"
 
+#include "AtomicFile.h"
 #include "IniFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace parameter_file {
 
@@ -60,14 +60,7 @@ bool save(const QString& path, const std::vector<Row>& rows, QString* error) {
         }
         text += QByteArray::number(number) + '=' + QByteArray::number(integer) + "\r\n";
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        if (error) {
-            *error = file.errorString();
-        }
-        return false;
-    }
-    return true;
+    return AtomicFile::writeFile(path, text, error);
 }
 
 std::optional<Values> load(const QString& path, QString* error) {

@@ -1,5 +1,6 @@
 #include "TTrace_Frm.h"
 
+#include "AtomicFileDevice.h"
 #include "DialogService.h"
 #include "FormHelpers.h"
 #include "StoredSettings.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTextStream>
@@ -114,16 +114,25 @@ TTrace_Frm::TTrace_Frm(DialogService& dialogs, TMask_Frm& mask,
     retranslate();
 }
 
-std::size_t TTrace_Frm::StoredCapacity() {
+std::size_t TTrace_Frm::StoredCapacity(DialogService& dialogs) {
+    std::optional<int> stored;
     try {
-        const std::optional<int> stored = StoredSettings().traceCapacity();
-        if (stored && *stored > 0) {
-            return static_cast<std::size_t>(*stored);
-        }
+        stored = StoredSettings().traceCapacity();
     } catch (const std::exception&) {
         // A value that is no number counts as none.
     }
-    return kDefaultCapacity;
+    if (!stored || *stored <= 0) {
+        return kDefaultCapacity;
+    }
+    if (*stored > kMaxCapacity) {
+        dialogs.messageBox(tr("Die Einstellung TraceCapacity = %1 ist zu gross; der Trace behält "
+                              "höchstens %2 Telegramme.")
+                               .arg(*stored)
+                               .arg(kMaxCapacity),
+                           tr("Trace"), MessageIcon::Warning, MessageButtons::Ok);
+        return kMaxCapacity;
+    }
+    return static_cast<std::size_t>(*stored);
 }
 
 void TTrace_Frm::TraceSent(const PPO2& telegram, int active) {
@@ -202,8 +211,8 @@ void TTrace_Frm::Export_BtnClick() {
     if (!name) {
         return;
     }
-    QSaveFile file(*name);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    AtomicFileDevice file(*name);
+    if (file.open()) {
         QTextStream out(&file);
         if (name->endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
             model_.writeCsv(out);
@@ -215,7 +224,8 @@ void TTrace_Frm::Export_BtnClick() {
             return;
         }
     }
-    dialogs_.messageBox(tr("Die Datei %1 konnte nicht geschrieben werden.").arg(*name),
+    dialogs_.messageBox(tr("Die Datei %1 konnte nicht geschrieben werden.").arg(*name) +
+                            QLatin1Char('\n') + file.errorString(),
                         QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
 }
 

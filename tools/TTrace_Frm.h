@@ -30,14 +30,18 @@ public:
     static constexpr QRgb kPausedColour = 0x008000;
     // Telegrams kept when the settings name no capacity: a minute and more of a 12 MBaud line.
     static constexpr int kDefaultCapacity = 1000000;
+    // The most the trace keeps, about 320 MB of records; a larger setting would ask for more
+    // address space than a desktop gives and stop the program at its start.
+    static constexpr int kMaxCapacity = 10000000;
 
     // capacity: the number of records kept (the "TraceCapacity" setting); telegramType: the main
     // window's choice at the moment a telegram comes in.
     TTrace_Frm(DialogService& dialogs, TMask_Frm& mask, std::function<TelegramType()> telegramType,
                std::size_t capacity, QWidget* parent = nullptr);
 
-    // The "TraceCapacity" setting, or the default when it names none.
-    static std::size_t StoredCapacity();
+    // The "TraceCapacity" setting, or the default when it names none. A setting above
+    // kMaxCapacity gives kMaxCapacity, and one message tells the user so.
+    static std::size_t StoredCapacity(DialogService& dialogs);
 
     // TraceSink: active == 0 makes a call do nothing.
     void TraceSent(const PPO2& telegram, int active) override;

@@ -1,10 +1,11 @@
 #include "NonVolatileStore.h"
 
+#include "AtomicFile.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 
 #include <charconv>
@@ -99,16 +100,7 @@ bool NonVolatileStore::save(const std::map<std::string, std::int32_t>& values) c
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    const QByteArray bytes = QByteArray::fromStdString(text);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return AtomicFile::writeFile(path, QByteArray::fromStdString(text));
 }
 
 bool NonVolatileStore::erase() const {

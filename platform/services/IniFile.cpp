@@ -73,8 +73,7 @@ std::optional<int> ParseProfileInteger(QString text) {
 // following lines and file their keys under an invented section. Such a line is damaged: it is
 // dropped together with the keys below it, up to the next sound header, so that no key lands in a
 // section the file does not name.
-QString WithoutDamagedSections(const QString& text) {
-    QStringList lines = text.split(QLatin1Char('\n'));
+QString WithoutDamagedSections(QStringList lines) {
     bool insideDamagedSection = false;
     lines.removeIf([&insideDamagedSection](const QString& line) {
         const QString start = line.trimmed();
@@ -107,9 +106,7 @@ IniFile::IniFile(QString path) : path_(std::move(path)), data_(std::make_unique<
         return;
     }
     exists_ = true;
-    QString text = DecodeIniText(file.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    data_->ini.LoadData(Utf8(WithoutDamagedSections(text)));
+    data_->ini.LoadData(Utf8(WithoutDamagedSections(IniTextLines(DecodeIniText(file.readAll())))));
 }
 
 IniFile::~IniFile() = default;

@@ -8,8 +8,8 @@
 // An INI file with the semantics of the Windows profile functions: section and key names are
 // compared without regard to case, a missing file, section or key gives the default, keys may
 // hold '/', ';' and blanks ("2/0", "3;5", "Edit 7"), the first of two equal keys wins, blanks
-// around names and values are dropped, and lines may end in CRLF or LF. Input is UTF-8 (with or
-// without byte-order mark) or Windows-1252; output is UTF-8 with CRLF.
+// around names and values are dropped, and lines may end in CRLF, LF or a lone CR. Input is UTF-8
+// (with or without byte-order mark) or Windows-1252; output is UTF-8 with CRLF.
 //
 // Changes stay in memory until save(), which writes a temporary file beside the target and
 // renames it into place, so the file on disk is always either the old or the new one.

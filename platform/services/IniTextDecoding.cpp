@@ -40,3 +40,10 @@ QString DecodeIniText(const QByteArray& bytes) {
     }
     return text;
 }
+
+QStringList IniTextLines(const QString& text) {
+    QString unified = text;
+    unified.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return unified.split(QLatin1Char('\n'));
+}

@@ -1,11 +1,32 @@
 #include "Registry.h"
 
+#include "AtomicFile.h"
 #include "ProgramName.h"
 #include "RegistryError.h"
 
-#include <QSettings>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <mutex>
+#include <sys/stat.h>
 
 namespace {
+
+// Where QSettings keeps the settings of this organisation and program for the user.
+QString SettingsPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1Char('/') + QString::fromLatin1(kOrganisationName) + QLatin1Char('/') +
+           QString::fromLatin1(kApplicationName) + QStringLiteral(".conf");
+}
+
+// Two flushes at once would each merge into the same old file, and the later would drop the
+// earlier one's changes.
+std::mutex& FlushMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 // Sub-keys may be written the registry's way ("Divers\Sub"); QSettings separates groups with '/'.
 QString GroupPath(QString key) {
@@ -21,12 +42,11 @@ QString GroupPath(QString key) {
 
 } // namespace
 
-Registry::Registry()
-    : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                            QString::fromLatin1(kOrganisationName),
-                                            QString::fromLatin1(kApplicationName))) {}
+Registry::Registry() : path_(SettingsPath()) {}
 
-Registry::~Registry() = default;
+Registry::~Registry() {
+    flush();
+}
 
 bool Registry::openKey(const QString& key, bool canCreate) {
     const QString group = GroupPath(key);
@@ -50,10 +70,8 @@ bool Registry::keyExists(const QString& key) const {
     if (group.isEmpty()) {
         return true;
     }
-    settings_->beginGroup(group);
-    const bool exists = !settings_->allKeys().isEmpty();
-    settings_->endGroup();
-    return exists;
+    refresh();
+    return file_.holdsGroup(group);
 }
 
 bool Registry::deleteKey(const QString& key) {
@@ -61,19 +79,17 @@ bool Registry::deleteKey(const QString& key) {
     if (group.isEmpty() || !keyExists(group)) {
         return false;
     }
-    settings_->remove(group);
+    change({group, std::nullopt});
     return true;
 }
 
 bool Registry::valueExists(const QString& name) const {
-    return settings_->contains(valuePath(name));
+    refresh();
+    return file_.value(valuePath(name)).has_value();
 }
 
 int Registry::readInteger(const QString& name) const {
-    const QVariant value = settings_->value(valuePath(name));
-    if (!value.isValid()) {
-        throw RegistryError(valueErrorMessage(name, "does not exist"));
-    }
+    const QString value = readString(name);
     bool ok = false;
     const int number = value.toInt(&ok);
     if (!ok) {
@@ -83,28 +99,96 @@ int Registry::readInteger(const QString& name) const {
 }
 
 QString Registry::readString(const QString& name) const {
-    const QVariant value = settings_->value(valuePath(name));
-    if (!value.isValid()) {
+    refresh();
+    const std::optional<QString> value = file_.value(valuePath(name));
+    if (!value) {
         throw RegistryError(valueErrorMessage(name, "does not exist"));
     }
-    return value.toString();
+    return *value;
 }
 
 void Registry::writeInteger(const QString& name, int value) {
-    settings_->setValue(valuePath(name), value);
+    change({valuePath(name), QString::number(value)});
 }
 
 void Registry::writeString(const QString& name, const QString& value) {
-    settings_->setValue(valuePath(name), value);
+    change({valuePath(name), value});
 }
 
 bool Registry::flush() {
-    settings_->sync();
-    return settings_->status() == QSettings::NoError;
+    if (changes_.empty()) {
+        return true;
+    }
+    const std::lock_guard lock(FlushMutex());
+    // Merge into the file as it is now, not as this object first read it.
+    loaded_ = false;
+    if (!refresh()) {
+        error_ = QStringLiteral("Cannot write %1: the file cannot be read")
+                     .arg(QDir::toNativeSeparators(path_));
+        return false;
+    }
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    if (!AtomicFile::writeFile(path_, file_.text(), &error_)) {
+        return false;
+    }
+    changes_.clear();
+    error_.clear();
+    loaded_ = false;
+    return true;
+}
+
+QString Registry::errorString() const {
+    return error_;
 }
 
 QString Registry::storageLocation() const {
-    return settings_->fileName();
+    return path_;
+}
+
+Registry::FileStamp Registry::stampOf(int descriptor) {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) {
+        return {};
+    }
+    return {true,
+            static_cast<unsigned long long>(info.st_dev),
+            static_cast<unsigned long long>(info.st_ino),
+            static_cast<unsigned long long>(info.st_size),
+            static_cast<long long>(info.st_mtim.tv_sec),
+            static_cast<long long>(info.st_mtim.tv_nsec)};
+}
+
+bool Registry::refresh() const {
+    QFile file(path_);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    if (!opened && file.exists()) {
+        return false;
+    }
+    const FileStamp now = opened ? stampOf(file.handle()) : FileStamp{};
+    if (loaded_ && now == stamp_) {
+        return true;
+    }
+    file_ = SettingsIniText::parse(opened ? file.readAll() : QByteArray());
+    for (const Change& pending : changes_) {
+        apply(file_, pending);
+    }
+    stamp_ = now;
+    loaded_ = true;
+    return true;
+}
+
+void Registry::apply(SettingsIniText& file, const Change& change) {
+    if (change.value) {
+        file.setValue(change.path, *change.value);
+    } else {
+        file.removeGroup(change.path);
+    }
+}
+
+void Registry::change(Change change) {
+    refresh();
+    apply(file_, change);
+    changes_.push_back(std::move(change));
 }
 
 QString Registry::valuePath(const QString& name) const {

@@ -195,6 +195,10 @@ bool StoredSettings::flush() {
     return registry_.flush();
 }
 
+QString StoredSettings::errorString() const {
+    return registry_.errorString();
+}
+
 std::optional<int> StoredSettings::integer(const QString& name) const {
     if (!registry_.valueExists(name)) {
         return std::nullopt;

@@ -63,8 +63,10 @@ public:
     std::optional<QString> current() const;
     void setCurrent(const QString& text);
 
-    // False if the store could not be written.
+    // False if the store could not be written; the file is then as it was.
     bool flush();
+    // Why the last flush failed: "Cannot write <file>: <reason>".
+    QString errorString() const;
 
 private:
     std::optional<int> integer(const QString& name) const;

@@ -1,19 +1,20 @@
 #include "IniLines.h"
 
+#include "IniTextDecoding.h"
+
 #include <QFile>
-#include <QTextStream>
 
 namespace ini_lines {
 
 int LineOf(const QString& path, const QString& section, const QString& key) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         return 0;
     }
-    QTextStream in(&file);
+    const QStringList lines = IniTextLines(DecodeIniText(file.readAll()));
     bool inSection = false;
-    for (int number = 1; !in.atEnd(); ++number) {
-        const QString line = in.readLine().trimmed();
+    for (int number = 1; number <= lines.size(); ++number) {
+        const QString line = lines[number - 1].trimmed();
         if (line.startsWith(QLatin1Char('['))) {
             const qsizetype end = line.indexOf(QLatin1Char(']'));
             inSection = end > 0 &&

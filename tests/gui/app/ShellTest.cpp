@@ -1,6 +1,7 @@
 #include "BlockTableTab.h"
 #include "ConnectionStrip.h"
 #include "EmbeddedLine.h"
+#include "FileSizeLimit.h"
 #include "GuiTestSupport.h"
 #include "LookupText.h"
 #include "MainMenu.h"
@@ -24,7 +25,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -153,6 +156,36 @@ private slots:
         QCOMPARE(simulation->geometry(), placement);
         QVERIFY(dialogs.calls.empty());
         program.mainWindow()->close();
+    }
+
+    // The settings the program writes at its close: a disk that runs out of room keeps the old
+    // file byte for byte, and the user learns why.
+    void aFullDiskAtCloseKeepsTheSettingsFileAndSaysWhy() {
+        StoreSettings({{"Baudrate", 9}, {"Anfang", "-3000"}});
+        ScriptedDialogService dialogs;
+        TrelvikProgram program(dialogs, kNoSplash);
+        QVERIFY(program.start());
+        const QString path = Registry().storageLocation();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray old = file.readAll();
+        file.close();
+        program.mainWindow()->TabSheet1->anfang_ED->setText(QStringLiteral("-2500"));
+        dialogs.calls.clear();
+        {
+            const FileSizeLimit limit(16);
+            program.mainWindow()->close();
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Trelvik.conf")});
+        QCOMPARE(dialogs.calls.size(), std::size_t{1});
+        QCOMPARE(dialogs.calls[0].text,
+                 QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\n"
+                                "Cannot write %1: File too large")
+                     .arg(path));
+        QCOMPARE(dialogs.calls[0].icon, MessageIcon::Stop);
     }
 
     void firstStartOpensTheSettingsAndCancelEndsWithoutWriting() {

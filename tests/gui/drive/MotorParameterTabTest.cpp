@@ -1,11 +1,13 @@
 #include "MotorParameterTab.h"
 #include "DriveCodes.h"
+#include "FileSizeLimit.h"
 #include "GuiTestSupport.h"
 #include "LookupText.h"
 #include "ParameterTab.h"
 #include "Registry.h"
 #include "StoredSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -232,6 +234,34 @@ private slots:
         const auto access = p.recorder->writeRequestsFor(920, from);
         QCOMPARE(access.size(), std::size_t{1});
         QCOMPARE(access[0].value, drive_codes::kDefaultAccessCode);
+    }
+
+    // A save that runs out of room keeps the old file byte for byte and says why.
+    void aFailedMotorFileSaveKeepsTheOldFileAndSaysWhy() {
+        StoreSettings({{"Password", 1}});
+        ConnectedProgram p;
+        MotorParameterTab& tab = *p.main->TabSheet5;
+        tab.GetMotVal_Btn->click();
+        const QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("motor.mot"));
+        const QByteArray old = "[MotValue]\r\n_pole_pairs=4\r\n";
+        WriteFile(path, old);
+        p.dialogs.calls.clear();
+        p.dialogs.fileAnswers = {path};
+        {
+            const FileSizeLimit limit(64);
+            tab.SaveMot_Btn->click();
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("motor.mot")});
+        QCOMPARE(p.dialogs.calls.size(), std::size_t{2});
+        QCOMPARE(p.dialogs.calls[1].text,
+                 QStringLiteral("Die Datei konnte nicht geschrieben werden: Cannot write %1: "
+                                "File too large")
+                     .arg(path));
     }
 
     // A ".mot" file with "_pole_pairs" only: the other edits say "Error!", and the set then goes

@@ -1,4 +1,5 @@
 #include "ConnectionStrip.h"
+#include "FileSizeLimit.h"
 #include "GuiTestSupport.h"
 #include "ParameterTab.h"
 #include "Registry.h"
@@ -6,6 +7,7 @@
 #include "Texts.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -211,6 +213,28 @@ private slots:
         for (const char* absent : {"\r\n2=", "\r\n3=", "\r\n17="}) {
             QVERIFY2(!text.contains(absent), absent);
         }
+    }
+
+    // A save that runs out of room keeps the old file byte for byte and says why.
+    void aFailedSaveKeepsTheOldFileAndSaysWhy() {
+        list_->Read_Btn->click();
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("liste.kvd"));
+        const QByteArray old = "[Parameter]\r\n1=5\r\n";
+        WriteText(path, old);
+        p_->dialogs.calls.clear();
+        p_->dialogs.fileAnswers.push_back(path);
+        {
+            const FileSizeLimit limit(64);
+            list_->Save_Btn->click();
+        }
+        QCOMPARE(ReadText(path), old);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("liste.kvd")});
+        QCOMPARE(p_->dialogs.calls.size(), std::size_t{2});
+        QCOMPARE(p_->dialogs.calls[1].text,
+                 QStringLiteral("Cannot write %1: File too large").arg(path));
+        QCOMPARE(p_->dialogs.calls[1].icon, MessageIcon::Stop);
     }
 
     void filesOfAnotherKindChangeNothing() {

@@ -1,4 +1,5 @@
 #include "ConnectionStrip.h"
+#include "FileSizeLimit.h"
 #include "GuiTestSupport.h"
 #include "LookupText.h"
 #include "MainMenu.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -160,6 +162,53 @@ private slots:
         QVERIFY2(rows[2].contains(
                      QStringLiteral(",Rx,2028,0000,0000,0000,0337,0000,0000,0000,0000,0102,")),
                  qPrintable(rows[2]));
+    }
+
+    void aFailedExportKeepsTheOldFileAndSaysWhy() {
+        start();
+        TTrace_Frm* trace = Find<TTrace_Frm>(program(), "Trace_Frm");
+        trace->show();
+        for (int n = 0; n < 200; ++n) {
+            trace->TraceSent(Telegram(0x1027, 0x047F), 1);
+        }
+        trace->refresh();
+        QTemporaryDir folder;
+        for (const QString& name : {QStringLiteral("trace.txt"), QStringLiteral("trace.csv")}) {
+            const QString path = folder.filePath(name);
+            const QByteArray old = "the trace of yesterday\n";
+            {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+            }
+            dialogs_->calls.clear();
+            dialogs_->fileAnswers = {path};
+            {
+                const FileSizeLimit limit(1024);
+                trace->Export_Btn->click();
+            }
+            QCOMPARE(ReadFile(path).toLatin1(), old);
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+            QCOMPARE(dialogs_->calls.size(), std::size_t{2});
+            const ScriptedDialogService::Call& box = dialogs_->calls[1];
+            QCOMPARE(box.text, QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.\n"
+                                              "Cannot write %1: File too large")
+                                   .arg(path));
+            QCOMPARE(box.icon, MessageIcon::Stop);
+            QFile::remove(path);
+        }
+    }
+
+    // A capacity the memory cannot hold would end the program at its start.
+    void aTraceCapacityAboveTheMaximumIsLoweredWithOneMessage() {
+        StoreSettings({{"TraceCapacity", 2000000000}});
+        start();
+        QCOMPARE(dialogs_->calls.size(), std::size_t{1});
+        QCOMPARE(dialogs_->calls[0].text,
+                 QStringLiteral("Die Einstellung TraceCapacity = 2000000000 ist zu gross; der "
+                                "Trace behält höchstens 10000000 Telegramme."));
+        QCOMPARE(dialogs_->calls[0].icon, MessageIcon::Warning);
+        QCOMPARE(Find<TTrace_Frm>(program(), "Trace_Frm")->model().capacity(),
+                 std::size_t{TTrace_Frm::kMaxCapacity});
     }
 
     void theViewFollowsTheEndUnlessTheUserScrolledUp() {

@@ -37,11 +37,11 @@ TEST_F(IniFileTest, MissingFileGivesDefaults) {
 
 // Parameter, block-table and motor files use keys such as "2/0", "3;5" and "Edit 7"; Windows
 // compares names without regard to case and strips blanks around names and values.
-TEST_F(IniFileTest, ReadsKeyShapesCaseAndBlanksWithEitherLineEnding) {
+TEST_F(IniFileTest, ReadsKeyShapesCaseAndBlanksWithEveryLineEnding) {
     const QByteArray lines[] = {"; a comment line",    "[Block]", "2/0=120",        "3;5 = -7",
                                 "Edit 7=  seven  ",    "Empty=",  "[ Motor Data ]", "Kp=1.5",
                                 "no equals sign here", "Last=end"};
-    for (const QByteArray& newline : {QByteArray("\r\n"), QByteArray("\n")}) {
+    for (const QByteArray& newline : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}) {
         QByteArray content;
         for (const QByteArray& line : lines) {
             content += line + newline;
@@ -69,6 +69,18 @@ TEST_F(IniFileTest, ReadsKeyShapesCaseAndBlanksWithEitherLineEnding) {
     }
 }
 
+// A file saved with one line ending and edited with another: each of CRLF, LF and a lone CR ends
+// a line. A header split by a lone CR is a damaged header, so the key below it lands in no section
+// rather than in the one above.
+TEST_F(IniFileTest, EveryLineEndingEndsALineAlsoInsideAHeader) {
+    const IniFile ini(writeFile("[Block]\r1/0=5\r\n[Bl\rock]\n2/0=6\r\n\r[Motor]\rKp=1\n"));
+    EXPECT_EQ(ini.sections(), QStringList({"Block", "Motor"}));
+    EXPECT_EQ(ini.keys("Block"), QStringList({"1/0"}));
+    EXPECT_EQ(ini.readString("Block", "1/0", ""), "5");
+    EXPECT_EQ(ini.readString("Block", "2/0", "<default>"), "<default>");
+    EXPECT_EQ(ini.readString("Motor", "Kp", ""), "1");
+}
+
 TEST_F(IniFileTest, FirstOfDuplicateKeysWins) {
     const IniFile ini(
         writeFile("[S]\r\nKey=first\r\nkey=second\r\nKEY=third\r\n[s]\r\nKey=later\r\n"));
@@ -80,7 +92,7 @@ TEST_F(IniFileTest, FirstOfDuplicateKeysWins) {
 // A damaged language or parameter file: a header that lost its "]" drops the keys below it up to
 // the next sound header, and nothing else.
 TEST_F(IniFileTest, AHeaderWithoutClosingBracketKeepsItsKeysOutOfEverySection) {
-    for (const QByteArray& newline : {QByteArray("\r\n"), QByteArray("\n")}) {
+    for (const QByteArray& newline : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}) {
         const QByteArray lines[] = {"[A]", "a=1", "[B", "2=x", "b=2", "  [C]",
                                     "c=3", "[D",  "[E", "e=5", "[F]", "f=6"};
         QByteArray content;

@@ -1,11 +1,14 @@
 #include "Registry.h"
 #include "DriveCodes.h"
+#include "FileSizeLimit.h"
 #include "RegistryError.h"
+#include "SettingsIniText.h"
 #include "StoredSettings.h"
 #include "TestHome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QUuid>
 
 #include <functional>
@@ -108,6 +111,116 @@ TEST_F(RegistryTest, DeletesAKeyWithItsValues) {
     EXPECT_FALSE(registry.deleteKey(key));
     ASSERT_TRUE(registry.flush());
     EXPECT_FALSE(Registry().keyExists(key));
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
+}
+
+// Values whose text needs the settings file's escapes, under keys that need them too.
+const struct {
+    const char* key;
+    QVariant value;
+} kAwkwardValues[] = {
+    {"Divers/Language", 1},
+    {"Divers/Baudrate", -1},
+    {"Divers/Edit 7", QString::fromUtf8("Gr\xC3\xB6\xC3\x9F"
+                                        "e = 7; x/y")},
+    {"Divers/Empty", QString()},
+    {"Divers/SlaveAddress", " 12"},
+    {"Divers/Trailing", "12 "},
+    {"Divers/List", "a, b"},
+    {"Divers/At", "@home"},
+    {"Divers/Quotes", "say \"hi\" \\ back"},
+    {"Divers/Controls", QString::fromUtf8("tab\tline\nreturn\r\x01"
+                                          "2 bell\a")},
+    {"Divers/Wide", QString::fromUtf8("\xCE\xA9 \xE2\x82\xAC")},
+    {"Divers/Inner/Row 3", 5},
+    {"Paramlist/920", 12345},
+    {"Main Frm/Left", 10},
+    {"General/Odd", "x"},
+    {"Top", "level"},
+    {"\xCE\xA9 key/%name", "v"},
+};
+
+// The settings a user has, written by the program's earlier versions through QSettings, load as
+// they were, and the program writes the very same text for them.
+TEST(SettingsFileTest, KeepsTheLayoutQSettingsGivesTheFile) {
+    const TestHome home;
+    const QString qtFile = home.path() + "/qt.conf";
+    {
+        QSettings settings(qtFile, QSettings::IniFormat);
+        for (const auto& entry : kAwkwardValues) {
+            settings.setValue(QString::fromUtf8(entry.key), entry.value);
+        }
+        settings.sync();
+        ASSERT_EQ(settings.status(), QSettings::NoError);
+    }
+    const SettingsIniText read = SettingsIniText::parse(ReadBytes(qtFile));
+    SettingsIniText written;
+    for (const auto& entry : kAwkwardValues) {
+        const QString key = QString::fromUtf8(entry.key);
+        EXPECT_EQ(read.value(key), entry.value.toString()) << entry.key;
+        written.setValue(key, entry.value.toString());
+    }
+    EXPECT_EQ(written.text(), ReadBytes(qtFile));
+}
+
+// A save that runs out of room keeps the old file byte for byte and says why; the changes stay
+// for the next save.
+TEST(SettingsFileTest, AFailedFlushKeepsTheOldFileAndTheChanges) {
+    const TestHome home;
+    {
+        StoredSettings settings;
+        settings.setLanguage(1);
+        ASSERT_TRUE(settings.flush());
+    }
+    const QString path = Registry().storageLocation();
+    const QByteArray old = ReadBytes(path);
+    ASSERT_EQ(old, "[Divers]\nLanguage=1\n");
+    StoredSettings settings;
+    settings.setScaleStart(QString(200, QLatin1Char('7')));
+    {
+        const FileSizeLimit limit(64);
+        EXPECT_FALSE(settings.flush());
+    }
+    EXPECT_EQ(settings.errorString(),
+              QString("Cannot write %1: File too large").arg(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Trelvik.conf"});
+    ASSERT_TRUE(settings.flush());
+    EXPECT_EQ(StoredSettings().scaleStart(), QString(200, QLatin1Char('7')));
+}
+
+// Two objects that write different values both keep them, and an entry the program does not know
+// (a later version's, or the virtual line's) keeps its exact text.
+TEST(SettingsFileTest, AFlushMergesIntoTheFileAsItIsThen) {
+    const TestHome home;
+    const QString path = Registry().storageLocation();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[vline]\r\ndelay = @Variant(\\0\\0\\0\\x2) ; tuned\r\n");
+    }
+    Registry first;
+    Registry second;
+    first.openKey("Divers", true);
+    second.openKey("Paramlist", true);
+    first.writeInteger("Language", 0);
+    second.writeInteger("920", 7);
+    EXPECT_FALSE(second.keyExists("Divers")) << "not written yet";
+    ASSERT_TRUE(first.flush());
+    EXPECT_TRUE(second.keyExists("Divers")) << "the file changed on the disk";
+    ASSERT_TRUE(second.flush());
+    EXPECT_EQ(ReadBytes(path), "[vline]\ndelay=@Variant(\\0\\0\\0\\x2)\n\n"
+                               "[Divers]\nLanguage=0\n\n"
+                               "[Paramlist]\n920=7\n");
+    QSettings qt(path, QSettings::IniFormat);
+    EXPECT_EQ(qt.value("Divers/Language").toInt(), 0);
+    EXPECT_EQ(qt.value("Paramlist/920").toInt(), 7);
 }
 
 TEST(StoredSettingsTest, EachChoiceIsKeptUnderItsNameInDivers) {

@@ -1,4 +1,5 @@
 #include "DriveHarness.h"
+#include "FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,35 @@ TEST_F(NonVolatileMemoryTest, UnwritableMemoryLeavesTheSaveUnfinishedAndWarns) {
     const auto a = bus.cycle();
     EXPECT_EQ(a.pwe2(), 1) << "never answered 0, so the program reports the failed save";
     EXPECT_EQ(bus.read(953).pwe2() & 0x0008, 0x0008);
+}
+
+// A memory that runs out of room mid-save keeps the last good memory, and the save stays
+// unfinished so the program reports it.
+TEST_F(NonVolatileMemoryTest, AFullMemoryKeepsTheLastSaveAndWarns) {
+    const auto readStore = [this] {
+        std::ifstream in(folder.storePath(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    DriveHarness bus(folder.storePath());
+    bus.writeWord(41, 1234);
+    bus.writeWord(971, 1);
+    ASSERT_EQ(bus.cycle().pwe2(), 0);
+    const std::string saved = readStore();
+    ASSERT_NE(saved.find("41=1234\n"), std::string::npos);
+
+    bus.writeWord(41, 4321);
+    bus.writeWord(971, 0);
+    {
+        const FileSizeLimit limit(saved.size() / 2);
+        bus.writeWord(971, 1);
+        EXPECT_EQ(bus.cycle().pwe2(), 1) << "never answered 0";
+    }
+    EXPECT_EQ(readStore(), saved);
+    EXPECT_EQ(bus.read(953).pwe2() & 0x0008, 0x0008);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file left beside the memory";
 }
 
 } // namespace
