@@ -1,8 +1,11 @@
 #include "BlockTable.h"
 
+#include "AtomicFile.h"
 #include "IniFile.h"
 
 #include <QFileInfo>
+
+#include <vector>
 
 std::optional<std::int32_t> CellInteger(const QString& text) {
     bool ok = false;
@@ -37,18 +40,32 @@ void MoveBlockRow(BlockCells& cells, int from, int to) {
     if (!blockRow(from) || !blockRow(to) || from == to) {
         return;
     }
-    QStringList moved;
+    struct Cell {
+        QString text;
+        bool missing;
+    };
+    const auto take = [&cells](int column, int row) {
+        return Cell{cells.cell(column, row), cells.missing(column, row)};
+    };
+    const auto put = [&cells](int column, int row, const Cell& cell) {
+        if (cell.missing) {
+            cells.setMissing(column, row);
+        } else {
+            cells.setCell(column, row, cell.text);
+        }
+    };
+    std::vector<Cell> moved;
     for (int column = 0; column < BlockCells::kColumns; ++column) {
-        moved << cells.cell(column, from);
+        moved.push_back(take(column, from));
     }
     const int step = to > from ? 1 : -1;
     for (int row = from; row != to; row += step) {
         for (int column = 0; column < BlockCells::kColumns; ++column) {
-            cells.setCell(column, row, cells.cell(column, row + step));
+            put(column, row, take(column, row + step));
         }
     }
     for (int column = 0; column < BlockCells::kColumns; ++column) {
-        cells.setCell(column, to, moved[column]);
+        put(column, to, moved[static_cast<std::size_t>(column)]);
     }
     NumberBlocks(cells);
 }
@@ -100,38 +117,45 @@ SaveResult Save(const BlockCells& cells, const QString& fileName, CellPosition* 
         }
         return SaveResult::NotInteger;
     }
-    IniFile file(fileName);
-    const QString section = QString::fromLatin1(kSection);
+    // Built from the cells alone: merging into the old file would keep its foreign keys and
+    // sections, and with them values the next open would bring back.
+    QByteArray text = QByteArray("[") + kSection + "]\r\n";
     for (int row = BlockCells::kFirstBlockRow; row < BlockCells::kRows; ++row) {
         for (int column = 0; column < BlockCells::kColumns; ++column) {
-            file.writeInteger(section, Key(row, column),
-                              CellInteger(cells.cell(column, row)).value_or(0));
+            if (cells.missing(column, row)) {
+                continue;
+            }
+            text += Key(row, column).toLatin1() + '=' +
+                    QByteArray::number(CellInteger(cells.cell(column, row)).value_or(0)) + "\r\n";
         }
     }
-    return file.save(error) ? SaveResult::Saved : SaveResult::WriteFailed;
+    return AtomicFile::writeFile(fileName, text, error) ? SaveResult::Saved
+                                                        : SaveResult::WriteFailed;
 }
 
 bool Open(BlockCells& cells, const QString& fileName) {
     const IniFile file(fileName);
     const QString section = QString::fromLatin1(kSection);
+    const QStringList keys = file.keys(section);
+    const auto holds = [&keys](int row, int column) {
+        return keys.contains(Key(row, column), Qt::CaseInsensitive);
+    };
     bool anyKey = false;
-    for (const QString& key : file.keys(section)) {
-        for (int row = BlockCells::kFirstBlockRow; row < BlockCells::kRows && !anyKey; ++row) {
-            for (int column = 0; column < BlockCells::kColumns; ++column) {
-                if (key.compare(Key(row, column), Qt::CaseInsensitive) == 0) {
-                    anyKey = true;
-                    break;
-                }
-            }
+    for (int row = BlockCells::kFirstBlockRow; row < BlockCells::kRows && !anyKey; ++row) {
+        for (int column = 0; column < BlockCells::kColumns && !anyKey; ++column) {
+            anyKey = holds(row, column);
         }
     }
     if (!anyKey) {
         return false;
     }
-    const QString missing = QString::fromLatin1(kMissingValue);
     for (int row = BlockCells::kFirstBlockRow; row < BlockCells::kRows; ++row) {
         for (int column = 0; column < BlockCells::kColumns; ++column) {
-            cells.setCell(column, row, file.readString(section, Key(row, column), missing));
+            if (holds(row, column)) {
+                cells.setCell(column, row, file.readString(section, Key(row, column), {}));
+            } else {
+                cells.setMissing(column, row);
+            }
         }
     }
     return true;

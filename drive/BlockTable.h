@@ -21,7 +21,12 @@ public:
 
     virtual ~BlockCells() = default;
     virtual QString cell(int column, int row) const = 0;
+    // The cell holds the text from now on, and with it a value of its own (no longer missing).
     virtual void setCell(int column, int row, const QString& text) = 0;
+    // A cell an opened file held no value for: it shows ref_file::kMissingValue, is marked, and is
+    // never sent to the drive nor saved as a value.
+    virtual bool missing(int column, int row) const = 0;
+    virtual void setMissing(int column, int row) = 0;
 };
 
 // A cell's text as the drive's 32-bit value: a decimal integer, blanks around allowed.
@@ -38,7 +43,7 @@ std::optional<CellPosition> FirstNonIntegerCell(const BlockCells& cells);
 // Column 0 of the block rows numbered 1 to 20.
 void NumberBlocks(BlockCells& cells);
 // Moves block row from to row to (the rows between shift by one) and numbers the blocks again.
-// Title and unit rows never move.
+// Title and unit rows never move; a missing cell moves as missing.
 void MoveBlockRow(BlockCells& cells, int from, int to);
 // Every value cell of the block rows set to "0".
 void ClearBlocks(BlockCells& cells);
@@ -56,11 +61,13 @@ QString WithExtension(const QString& fileName);
 enum class SaveResult { Saved, NotInteger, WriteFailed };
 // Checks every cell first and writes nothing when one is not an integer (badCell names it);
 // otherwise writes the whole file at once, so the file on disk is either the old or the new one.
+// The file holds the table and nothing else: whatever the old file held is gone, and a missing
+// cell stays missing (its key is left out).
 SaveResult Save(const BlockCells& cells, const QString& fileName, CellPosition* badCell,
                 QString* error);
 
 // False when the file holds no block table (no "RefValue" section or none of its keys); the cells
-// are then left as they were.
+// are then left as they were. A cell whose key is missing is set missing.
 bool Open(BlockCells& cells, const QString& fileName);
 
 } // namespace ref_file

@@ -30,6 +30,21 @@ constexpr int kNumberColumnWidth = 30;
 constexpr int kColumnWidth = 87;
 constexpr int kRowHeight = 15;
 const QColor kNotIntegerColour(255, 200, 200);
+const QColor kMissingColour(255, 230, 150);
+// Item data that marks a cell whose value an opened file did not hold.
+constexpr int kMissingRole = Qt::UserRole + 1;
+
+// The background that tells a missing or a non-integer block cell.
+void PaintBlockCell(QTableWidgetItem& item) {
+    if (item.row() < BlockCells::kFirstBlockRow) {
+        return;
+    }
+    if (item.data(kMissingRole).toBool()) {
+        item.setBackground(kMissingColour);
+    } else {
+        item.setBackground(CellInteger(item.text()) ? QBrush() : QBrush(kNotIntegerColour));
+    }
+}
 
 } // namespace
 
@@ -39,7 +54,19 @@ public:
     explicit GridCells(QTableWidget& grid) : grid_(grid) {}
     QString cell(int column, int row) const override { return grid_.item(row, column)->text(); }
     void setCell(int column, int row, const QString& text) override {
-        grid_.item(row, column)->setText(text);
+        QTableWidgetItem* item = grid_.item(row, column);
+        item->setData(kMissingRole, QVariant());
+        item->setText(text);
+        PaintBlockCell(*item);
+    }
+    bool missing(int column, int row) const override {
+        return grid_.item(row, column)->data(kMissingRole).toBool();
+    }
+    void setMissing(int column, int row) override {
+        QTableWidgetItem* item = grid_.item(row, column);
+        item->setText(QString::fromLatin1(ref_file::kMissingValue));
+        item->setData(kMissingRole, true);
+        PaintBlockCell(*item);
     }
 
 private:
@@ -242,11 +269,11 @@ void BlockTableTab::dispatch(std::int32_t mode) {
         transfer_->run(mode);
         break;
     case TRefTabThread::kFinished:
-        Label5->setText(Texts::text("Finish"));
+        Label5->setText(BlockTableTransfer::EndText(false, transfer_->outcome()));
         setTransferButtons(false);
         break;
     default:
-        Label5->setText(Texts::text("Stop"));
+        Label5->setText(BlockTableTransfer::EndText(true, transfer_->outcome()));
         break;
     }
 }
@@ -299,6 +326,11 @@ void BlockTableTab::startTransfer(std::int32_t mode) {
         pages->setEnabled(true);
     }
     QApplication::restoreOverrideCursor();
+    if (const std::optional<CellPosition> missing = transfer_->outcome().missingValue;
+        thread && missing) {
+        context_.dialogs.messageBox(BlockTableTransfer::MissingValueText(*missing),
+                                    QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
+    }
 }
 
 void BlockTableTab::readrefTab_BtnClick() {
@@ -375,12 +407,13 @@ void BlockTableTab::Reftab_SGRowMoved(int from, int to) {
 }
 
 void BlockTableTab::markCell(int row, int column) {
-    if (row < BlockCells::kFirstBlockRow) {
-        return;
-    }
     QTableWidgetItem* item = Reftab_SG->item(row, column);
     const QSignalBlocker blocker(Reftab_SG);
-    item->setBackground(CellInteger(item->text()) ? QBrush() : QBrush(kNotIntegerColour));
+    // A value the user typed over a missing one is the user's own.
+    if (cells_->missing(column, row) && item->text() != QLatin1String(ref_file::kMissingValue)) {
+        item->setData(kMissingRole, QVariant());
+    }
+    PaintBlockCell(*item);
 }
 
 void BlockTableTab::SaveRefTab_BtnClick() {

@@ -18,6 +18,22 @@ QString BlockTableTransfer::ProgressText(bool write, int column, int row) {
            QLatin1Char(' ') + QString::number(row - 1);
 }
 
+QString BlockTableTransfer::EndText(bool stopped, const Outcome& outcome) {
+    const QString status = Texts::text(stopped ? "Stop" : "Finish");
+    if (!outcome.firstNotWritten) {
+        return status;
+    }
+    return status + QStringLiteral(": ") +
+           Texts::text("RefNotWritten")
+               .arg(outcome.notWritten)
+               .arg(outcome.firstNotWritten->row - 1)
+               .arg(outcome.firstNotWritten->column);
+}
+
+QString BlockTableTransfer::MissingValueText(CellPosition cell) {
+    return Texts::text("RefMissingValue").arg(cell.row - 1).arg(cell.column);
+}
+
 bool BlockTableTransfer::alive() const {
     const TRefTabThread* thread = thread_();
     return thread && !thread->terminated();
@@ -38,6 +54,12 @@ bool BlockTableTransfer::pauseAfterSelection() {
 
 void BlockTableTransfer::run(std::int32_t mode) {
     const bool write = mode == TRefTabThread::kWriteTable;
+    outcome_ = {};
+    const auto written = [this](int result, int column, int row) {
+        if (result != 0 && outcome_.notWritten++ == 0) {
+            outcome_.firstNotWritten = CellPosition{column, row};
+        }
+    };
     display_.progress(BlockCells::kRows - 1, 0);
     display_.transferButtons(true);
     bool ended = false;
@@ -54,7 +76,12 @@ void BlockTableTransfer::run(std::int32_t mode) {
             }
             std::optional<std::int32_t> value;
             if (write) {
-                // An empty or non-integer cell ends the whole transfer there.
+                // An empty, non-integer or missing cell ends the whole transfer there.
+                if (cells_.missing(column, row)) {
+                    outcome_.missingValue = CellPosition{column, row};
+                    ended = true;
+                    break;
+                }
                 value = CellInteger(cells_.cell(column, row));
                 if (!value) {
                     ended = true;
@@ -66,12 +93,15 @@ void BlockTableTransfer::run(std::int32_t mode) {
                 return;
             }
             if (column == 0) {
-                link_.write(kSelectBlockCode, block);
+                const int result = link_.write(kSelectBlockCode, block);
+                if (write) {
+                    written(result, column, row);
+                }
                 if (!pauseAfterSelection()) {
                     return;
                 }
             } else if (write) {
-                link_.write(kSelectBlockCode + column, *value);
+                written(link_.write(kSelectBlockCode + column, *value), column, row);
             } else {
                 PPO2 answer;
                 {

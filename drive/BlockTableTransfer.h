@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class DriveLink;
 class TRefTabThread;
@@ -35,11 +36,26 @@ public:
     BlockTableTransfer(DriveLink& link, BlockCells& cells, std::function<TRefTabThread*()> thread,
                        Display display);
 
+    // What the last transfer could not do.
+    struct Outcome {
+        // Writes the drive did not take (refused or left unanswered), and the first one's cell.
+        int notWritten = 0;
+        std::optional<CellPosition> firstNotWritten;
+        // The missing cell the write ended at.
+        std::optional<CellPosition> missingValue;
+    };
+
     // Runs the transfer of the mode (TRefTabThread::kReadTable or kWriteTable).
     void run(std::int32_t mode);
+    const Outcome& outcome() const { return outcome_; }
 
     // "<direction> Spalte <column> Zeile <block>" in the UI language.
     static QString ProgressText(bool write, int column, int row);
+    // The status at the end of a transfer: "Finish" or "Stop", followed by the writes the drive
+    // did not take, if any.
+    static QString EndText(bool stopped, const Outcome& outcome);
+    // Why the write ended at a missing cell, naming it.
+    static QString MissingValueText(CellPosition cell);
 
 private:
     // False when the thread is gone or asked to terminate: the transfer then ends at once.
@@ -51,4 +67,5 @@ private:
     BlockCells& cells_;
     std::function<TRefTabThread*()> thread_;
     Display display_;
+    Outcome outcome_;
 };

@@ -13,6 +13,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 QString InplaceText(const char* german) {
@@ -59,10 +62,30 @@ TInplace_Frm::TInplace_Frm(QWidget* parent) : RetranslatingWindow<QDialog>(paren
     layout->addWidget(Mode_Lab);
     layout->addLayout(buttons);
 
-    for (QRadioButton* item :
-         {Geschwindigkeit_RBtn, AbsolutePosition_RBtn, RelativePosition_RBtn, ZeitNachAuftrag_RBtn,
-          ZeitGesamt_RBtn, Fortfahren_RBtn, Stoppen_RBtn}) {
-        connect(item, &QRadioButton::clicked, this, &TInplace_Frm::groupClicked);
+    // A click sets the bits of its own group only: the other groups may show a reading of the
+    // mode (bits 0 and 1 both set show as "absolute Position") that must not be written back.
+    const auto onClick = [this](QRadioButton* item, std::function<std::int32_t(std::int32_t)> set) {
+        connect(item, &QRadioButton::clicked, this, [this, set = std::move(set)] {
+            mode_ = set(mode_);
+            showMode();
+        });
+    };
+    using block_mode::Controller;
+    const std::pair<QRadioButton*, Controller> controllers[] = {
+        {Geschwindigkeit_RBtn, Controller::Speed},
+        {AbsolutePosition_RBtn, Controller::AbsolutePosition},
+        {RelativePosition_RBtn, Controller::RelativePosition}};
+    for (const auto& entry : controllers) {
+        const Controller controller = entry.second;
+        onClick(entry.first, [controller](std::int32_t mode) {
+            return block_mode::WithController(mode, controller);
+        });
+    }
+    for (const bool on : {false, true}) {
+        onClick(on ? ZeitGesamt_RBtn : ZeitNachAuftrag_RBtn,
+                [on](std::int32_t mode) { return block_mode::WithWholeTaskTime(mode, on); });
+        onClick(on ? Stoppen_RBtn : Fortfahren_RBtn,
+                [on](std::int32_t mode) { return block_mode::WithStopAfterBlock(mode, on); });
     }
     connect(OK_Btn, &QPushButton::clicked, this, &QDialog::accept);
     connect(Abbrechen_Btn, &QPushButton::clicked, this, &QDialog::reject);
@@ -89,18 +112,6 @@ void TInplace_Frm::setCell(int row, int column, std::int32_t mode) {
     }
     (block_mode::WholeTaskTime(mode) ? ZeitGesamt_RBtn : ZeitNachAuftrag_RBtn)->setChecked(true);
     (block_mode::StopsAfterBlock(mode) ? Stoppen_RBtn : Fortfahren_RBtn)->setChecked(true);
-    showMode();
-}
-
-void TInplace_Frm::groupClicked() {
-    using block_mode::Controller;
-    const Controller controller = AbsolutePosition_RBtn->isChecked() ? Controller::AbsolutePosition
-                                  : RelativePosition_RBtn->isChecked()
-                                      ? Controller::RelativePosition
-                                      : Controller::Speed;
-    mode_ = block_mode::WithController(mode_, controller);
-    mode_ = block_mode::WithWholeTaskTime(mode_, ZeitGesamt_RBtn->isChecked());
-    mode_ = block_mode::WithStopAfterBlock(mode_, Stoppen_RBtn->isChecked());
     showMode();
 }
 

@@ -45,7 +45,6 @@ protected:
 private:
     void retranslate() override;
     void showMode();
-    void groupClicked();
 
     int row_ = 0;
     int column_ = 0;

@@ -1,5 +1,6 @@
 #include "BlockCommands.h"
 
+#include "AtomicFile.h"
 #include "BlockTable.h"
 #include "BlockTableTransfer.h"
 #include "CliMessages.h"
@@ -24,6 +25,12 @@ public:
     QString cell(int column, int row) const override { return cells_[index(column, row)]; }
     void setCell(int column, int row, const QString& text) override {
         cells_[index(column, row)] = text;
+        missing_[index(column, row)] = false;
+    }
+    bool missing(int column, int row) const override { return missing_[index(column, row)]; }
+    void setMissing(int column, int row) override {
+        cells_[index(column, row)] = QString::fromLatin1(ref_file::kMissingValue);
+        missing_[index(column, row)] = true;
     }
 
 private:
@@ -31,6 +38,7 @@ private:
         return static_cast<std::size_t>(row * kColumns + column);
     }
     std::array<QString, kRows * kColumns> cells_;
+    std::array<bool, kRows * kColumns> missing_{};
 };
 
 class BlocksCommand : public DriveCommand {
@@ -62,6 +70,9 @@ unwritable file, 3 no connection or no answer.
                     data_files::LoadBlocks(path_, sheet_)) {
                 return UsageFailure(data_files::Describe(*problem, path_).toStdString());
             }
+        } else if (QString error; !AtomicFile::checkWritable(path_, &error)) {
+            // Before the 20 blocks are read, not after.
+            return CannotWrite(error);
         }
         return std::nullopt;
     }
@@ -99,8 +110,7 @@ unwritable file, 3 no connection or no answer.
         if (!load_) {
             QString error;
             if (ref_file::Save(sheet_, path_, nullptr, &error) != ref_file::SaveResult::Saved) {
-                return context.fail(
-                    {exit_status::kUsage, cli_message::line(Id::CannotWrite, {path_})});
+                return context.fail(CannotWrite(error));
             }
         }
         if (context.output.json()) {
@@ -119,6 +129,11 @@ unwritable file, 3 no connection or no answer.
     }
 
 private:
+    DriveSession::Failure CannotWrite(const QString& reason) const {
+        return UsageFailure(cli_message::line(Id::CannotWrite, {path_}) + " (" +
+                            reason.toStdString() + ")");
+    }
+
     bool load_ = false;
     QString path_;
     BlockSheet sheet_;

@@ -30,6 +30,9 @@ public:
     QString cell(int column, int row) const override;
     // The cells are the simulation's; a transfer that reads from the drive does not run on them.
     void setCell(int, int, const QString&) override {}
+    // The rows come from the simulation, never from a file, so no value is missing.
+    bool missing(int, int) const override { return false; }
+    void setMissing(int, int) override {}
 
 private:
     std::vector<BlockRow> rows_;

@@ -1,6 +1,7 @@
 #include "BlockTableTab.h"
 #include "ConnectionStrip.h"
 #include "EmbeddedLine.h"
+#include "FileSizeLimit.h"
 #include "GuiTestSupport.h"
 #include "LookupText.h"
 #include "PositionTab.h"
@@ -9,6 +10,7 @@
 #include "TMain_Frm.h"
 #include "TrelvikProgram.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
@@ -286,6 +288,124 @@ private slots:
         QVERIFY(!tab_->modeButton());
     }
 
+    // A click sets the bits of its own group and keeps every other bit, whatever the other
+    // groups show (0x03 shows as "absolute Position").
+    void modeEditorClickChangesOnlyItsOwnGroup() {
+        TInplace_Frm editor;
+        const struct {
+            std::int32_t mode;
+            const char* button;
+            std::int32_t expected;
+        } cases[] = {
+            {0x03, "ZeitGesamt_RBtn", 0x13},         {0x03, "Stoppen_RBtn", 0x23},
+            {0x03, "ZeitNachAuftrag_RBtn", 0x03},    {0x03, "Fortfahren_RBtn", 0x03},
+            {0x33, "ZeitNachAuftrag_RBtn", 0x23},    {0x33, "Fortfahren_RBtn", 0x13},
+            {0x31, "RelativePosition_RBtn", 0x32},   {0x33, "Geschwindigkeit_RBtn", 0x30},
+            {0x103, "AbsolutePosition_RBtn", 0x101}, {0x1C0, "Stoppen_RBtn", 0x1E0},
+        };
+        for (const auto& c : cases) {
+            editor.setCell(4, 3, c.mode);
+            auto* button = editor.findChild<QRadioButton*>(QString::fromLatin1(c.button));
+            QVERIFY(button);
+            button->click();
+            QCOMPARE(editor.mode(), c.expected);
+            QCOMPARE(editor.Mode_Lab->text(),
+                     QStringLiteral("Mode: 0x%1")
+                         .arg(QString::number(c.expected, 16).toUpper().rightJustified(2, u'0')));
+        }
+    }
+
+    // A save that cannot be written leaves the old file byte for byte and says why.
+    void failedSaveKeepsTheOldFileAndSaysWhy() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("blocks.ref"));
+        const QByteArray old = "[RefValue]\r\n2/1=5\r\n";
+        writeFile(path, old);
+        fillTable();
+        dialogs_->fileAnswers.push_back(path);
+        {
+            const FileSizeLimit limit(100);
+            tab_->SaveRefTab_Btn->click();
+        }
+        QCOMPARE(dialogs_->calls.back().kind, ScriptedDialogService::Kind::MessageBox);
+        QCOMPARE(dialogs_->calls.back().text,
+                 QStringLiteral("Cannot write %1: File too large").arg(path));
+        QCOMPARE(dialogs_->calls.back().caption, QStringLiteral("Error"));
+        QCOMPARE(dialogs_->calls.back().icon, MessageIcon::Stop);
+        QCOMPARE(fileBytes(path), old);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"blocks.ref"});
+    }
+
+    // A cell the opened file held no value for shows 999999999, marked; Write never sends it but
+    // ends there and names it. Once the user types a value, the whole table goes.
+    void missingCellIsMarkedAndNeverSent() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("blocks.ref"));
+        fillTable();
+        dialogs_->fileAnswers.push_back(path);
+        tab_->SaveRefTab_Btn->click();
+        QByteArray bytes = fileBytes(path);
+        QVERIFY(bytes.contains("\r\n4/4=103\r\n"));
+        bytes.replace("\r\n4/4=103\r\n", "\r\n");
+        writeFile(path, bytes);
+        tab_->resetrefTab_Btn->click();
+        dialogs_->fileAnswers.push_back(path);
+        tab_->OpenRefTab_Btn->click();
+        QCOMPARE(cell(4, 4), QStringLiteral("999999999"));
+        QVERIFY(tab_->Reftab_SG->item(4, 4)->background().style() != Qt::NoBrush);
+        const std::int32_t oldSpeed = blockValue(3, 5);
+
+        const std::size_t calls = dialogs_->calls.size();
+        const std::size_t from = recorder_->exchangeCount();
+        tab_->writerefTab_Btn->click();
+        QTRY_COMPARE(tab_->Label5->text(), LookupText(1, "Finish"));
+        QCOMPARE(dialogs_->calls.size(), calls + 1);
+        QCOMPARE(
+            dialogs_->calls.back().text,
+            QString::fromUtf8("Die geöffnete Datei enthält keinen Wert für Zeile 3, "
+                              "Spalte 4: Das Schreiben endete dort, der Wert der Zelle wurde "
+                              "nicht gesendet. Bitte den Wert eingeben und erneut schreiben."));
+        QCOMPARE(dialogs_->calls.back().caption, QStringLiteral("Error"));
+        std::vector<std::int32_t> sent;
+        for (const ExchangeRecorder::Exchange& request : recorder_->writeRequestsFor(20, from)) {
+            sent.push_back(request.value);
+        }
+        std::vector<std::int32_t> expected;
+        for (int block = 1; block <= 3; ++block) {
+            for (int column = 0; column < (block < 3 ? 8 : 4); ++column) {
+                expected.push_back(BlockValue(block, column).toInt());
+            }
+        }
+        QCOMPARE(sent, expected);
+        QCOMPARE(blockValue(3, 5), oldSpeed);
+
+        // The user's own value clears the mark.
+        tab_->Reftab_SG->item(4, 4)->setText(QStringLiteral("103"));
+        QCOMPARE(tab_->Reftab_SG->item(4, 4)->background().style(), Qt::NoBrush);
+        tab_->writerefTab_Btn->click();
+        QTRY_COMPARE(tab_->Label5->text(), LookupText(1, "Finish"));
+        QCOMPARE(dialogs_->calls.size(), calls + 1);
+        QCOMPARE(blockValue(3, 5), 103);
+        QCOMPARE(blockValue(20, 8), 1020);
+    }
+
+    // Values the drive refuses do not end the write, but its end says how many and which first.
+    void refusedValuesAreCountedAtTheEnd() {
+        fillTable();
+        const std::int32_t oldCurrent = blockValue(3, 8);
+        tab_->cells().setCell(7, 4, QStringLiteral("30000")); // above the drive's 20000 mA
+        tab_->cells().setCell(5, 7, QStringLiteral("-5"));    // a negative acceleration
+        tab_->writerefTab_Btn->click();
+        const QString expected = QString::fromUtf8(
+            "Fertig: Vom Antrieb nicht übernommene Werte: 2, der erste in Zeile 3, Spalte 7");
+        QTRY_COMPARE(tab_->Label5->text(), expected);
+        QTest::qWait(50);
+        QCOMPARE(tab_->Label5->text(), expected);
+        QCOMPARE(blockValue(3, 8), oldCurrent);
+        QCOMPARE(blockValue(20, 8), 1020);
+        QVERIFY(dialogs_->calls.empty());
+    }
+
     void languageSwitchRetranslatesTitlesAndHint() {
         tab_->Reftab_SG->setCurrentCell(2, 1);
         main_->strip->Lan_Btn->click();
@@ -384,6 +504,17 @@ private slots:
 
 private:
     QString cell(int column, int row) const { return tab_->Reftab_SG->item(row, column)->text(); }
+
+    static QByteArray fileBytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
 
     void fillTable() {
         for (int row = 2; row < 22; ++row) {

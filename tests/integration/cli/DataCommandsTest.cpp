@@ -1,5 +1,6 @@
 #include "CliTestSupport.h"
 
+#include "FileSizeLimit.h"
 #include "LookupText.h"
 
 #include <QSettings>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <unistd.h>
@@ -152,6 +154,34 @@ TEST_F(DataFiles, CtrlCStopsABlockLoadAfterTheCurrentCell) {
     for (const ExchangeRecorder::Exchange& request : writes) {
         EXPECT_TRUE(request.value == 1 || request.value == 201) << request.value;
     }
+}
+
+// A save that cannot be written leaves the old file byte for byte and says why; a folder that
+// is not there is found before a block is read.
+TEST_F(DataFiles, ABlockSaveThatCannotBeWrittenKeepsTheOldFile) {
+    const std::string old = "[RefValue]\r\n2/0=1\r\n";
+    write("out.ref", old);
+    const CliRun run = [this] {
+        const FileSizeLimit limit(100);
+        return RunCli({"blocks", "save", path("out.ref")});
+    }();
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "trelvik-cli blocks: " + path("out.ref") +
+                           ": cannot be written (Cannot write " + path("out.ref") +
+                           ": File too large)\n");
+    EXPECT_EQ(run.out, "");
+    std::ifstream in(dir / "out.ref", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+
+    const std::size_t exchanges = recorder->exchangeCount();
+    const std::string absent = path("absent/out.ref");
+    const CliRun early = RunCli({"blocks", "save", absent});
+    EXPECT_EQ(early.status, 2);
+    EXPECT_EQ(early.err.substr(0, early.err.find('\n') + 1),
+              "trelvik-cli blocks: " + absent + ": cannot be written (Cannot write " + absent +
+                  ": No such file or directory)\n");
+    EXPECT_EQ(recorder->exchangeCount(), exchanges);
 }
 
 TEST_F(DataFiles, BadBlockFilesAreNamedWithTheirLineAndNothingIsSent) {

@@ -1,6 +1,7 @@
 #include "BlockTable.h"
 #include "BlockTableTransfer.h"
 #include "FakeDriveLink.h"
+#include "FileSizeLimit.h"
 #include "LookupText.h"
 #include "ParameterTransaction.h"
 #include "TRefTabThread.h"
@@ -19,7 +20,15 @@ namespace {
 class MemoryCells : public BlockCells {
 public:
     QString cell(int column, int row) const override { return cells_[row][column]; }
-    void setCell(int column, int row, const QString& text) override { cells_[row][column] = text; }
+    void setCell(int column, int row, const QString& text) override {
+        cells_[row][column] = text;
+        missing_[row][column] = false;
+    }
+    bool missing(int column, int row) const override { return missing_[row][column]; }
+    void setMissing(int column, int row) override {
+        cells_[row][column] = QString::fromLatin1(ref_file::kMissingValue);
+        missing_[row][column] = true;
+    }
 
     // Block b (1..20) gets the values b*10+1 .. b*10+7.
     void fillBlocks() {
@@ -31,11 +40,28 @@ public:
         }
     }
 
-    bool operator==(const MemoryCells& other) const { return cells_ == other.cells_; }
+    bool operator==(const MemoryCells& other) const {
+        return cells_ == other.cells_ && missing_ == other.missing_;
+    }
 
 private:
     std::array<std::array<QString, kColumns>, kRows> cells_{};
+    std::array<std::array<bool, kColumns>, kRows> missing_{};
 };
+
+// The file a save of the cells must give, key by key in grid order, missing cells left out.
+QByteArray RefFileText(const MemoryCells& cells) {
+    QByteArray text = "[RefValue]\r\n";
+    for (int row = 2; row < 22; ++row) {
+        for (int column = 0; column < 8; ++column) {
+            if (!cells.missing(column, row)) {
+                text += QByteArray::number(row) + '/' + QByteArray::number(column) + '=' +
+                        cells.cell(column, row).toLatin1() + "\r\n";
+            }
+        }
+    }
+    return text;
+}
 
 QByteArray FileBytes(const QString& path) {
     QFile file(path);
@@ -68,6 +94,83 @@ TEST(BlockTableFileTest, SavedTableOpensCellForCell) {
     ASSERT_TRUE(ref_file::Open(opened, path));
     saved.setCell(5, 9, QStringLiteral("0"));
     EXPECT_EQ(opened, saved);
+}
+
+// Whatever the old file held (foreign keys and sections, a section header ended by a lone CR
+// that hides the keys after it from the reader), the saved file is the table and nothing else.
+TEST(BlockTableFileTest, SaveWritesExactlyTheTableOverAnyOldFile) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("table.ref"));
+    MemoryCells cells;
+    cells.fillBlocks();
+    const QByteArray olds[] = {
+        "[RefValue]\r\n2/1=555\r\nComment=kept?\r\n[Other]\r\nKey=1\r\n",
+        "[RefValue]\r2/1=555\r2/2=666\r\n21/7=999\r\n",
+        "[Other]\r\n21/7=5\r\n[RefValue]\r\n99/9=1\r\n",
+    };
+    for (const QByteArray& old : olds) {
+        WriteFile(path, old);
+        ASSERT_EQ(ref_file::Save(cells, path, nullptr, nullptr), ref_file::SaveResult::Saved);
+        EXPECT_EQ(FileBytes(path), RefFileText(cells)) << old.constData();
+        MemoryCells opened;
+        ASSERT_TRUE(ref_file::Open(opened, path));
+        EXPECT_EQ(opened, cells) << old.constData();
+    }
+}
+
+// A write that fails (here a file-size limit) leaves the old file byte for byte and says why.
+TEST(BlockTableFileTest, FailedSaveKeepsTheOldFileAndSaysWhy) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("table.ref"));
+    const QByteArray old = "[RefValue]\r\n2/0=1\r\n";
+    WriteFile(path, old);
+    MemoryCells cells;
+    cells.fillBlocks();
+    QString error;
+    ref_file::SaveResult result = ref_file::SaveResult::Saved;
+    {
+        const FileSizeLimit limit(100);
+        result = ref_file::Save(cells, path, nullptr, &error);
+    }
+    EXPECT_EQ(result, ref_file::SaveResult::WriteFailed);
+    EXPECT_EQ(error, QStringLiteral("Cannot write %1: File too large").arg(path));
+    EXPECT_EQ(FileBytes(path), old);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("table.ref")});
+}
+
+// A cell whose key an opened file lacks shows 999999999 but is marked; the mark moves with its
+// row, goes when the cell gets a value, and a save leaves the key out again.
+TEST(BlockTableFileTest, MissingKeysOpenAsMarkedCellsThatStayMissing) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("table.ref"));
+    MemoryCells full;
+    full.fillBlocks();
+    QByteArray text = RefFileText(full);
+    text.replace("4/5=35\r\n", "");
+    text.replace("21/7=207\r\n", "");
+    WriteFile(path, text);
+
+    MemoryCells cells;
+    ASSERT_TRUE(ref_file::Open(cells, path));
+    EXPECT_EQ(cells.cell(5, 4), QStringLiteral("999999999"));
+    EXPECT_TRUE(cells.missing(5, 4));
+    EXPECT_TRUE(cells.missing(7, 21));
+    EXPECT_FALSE(cells.missing(4, 4));
+    EXPECT_EQ(cells.cell(4, 4), QStringLiteral("34"));
+
+    const QString saved = folder.filePath(QStringLiteral("saved.ref"));
+    ASSERT_EQ(ref_file::Save(cells, saved, nullptr, nullptr), ref_file::SaveResult::Saved);
+    EXPECT_EQ(FileBytes(saved), text);
+
+    MoveBlockRow(cells, 4, 2);
+    EXPECT_TRUE(cells.missing(5, 2));
+    EXPECT_FALSE(cells.missing(5, 3));
+    EXPECT_FALSE(cells.missing(5, 4));
+    EXPECT_EQ(cells.cell(5, 3), QStringLiteral("15"));
+    ClearBlocks(cells);
+    EXPECT_FALSE(cells.missing(5, 2));
+    EXPECT_FALSE(cells.missing(7, 21));
+    EXPECT_EQ(cells.cell(5, 2), QStringLiteral("0"));
 }
 
 TEST(BlockTableFileTest, SaveWithABadCellLeavesTheOldFileUntouched) {
@@ -226,6 +329,86 @@ TEST_F(BlockTransferTest, WriteEndsTheWholeTransferAtAnEmptyCell) {
     EXPECT_EQ(lastProgress, LookupText(1, "write") + QStringLiteral(" ") + LookupText(1, "Spalte") +
                                 QStringLiteral(" 4 ") + LookupText(1, "Zeile") +
                                 QStringLiteral(" 4"));
+}
+
+// A missing cell is never sent: the write ends there, as at an empty cell, and names it.
+TEST_F(BlockTransferTest, WriteEndsAtAMissingCellAndNamesIt) {
+    cells.fillBlocks();
+    cells.setMissing(5, 3);
+    thread.setMode(TRefTabThread::kWriteTable);
+    auto write = transfer();
+    write.run(TRefTabThread::kWriteTable);
+
+    std::vector<FakeDriveLink::Write> expected{{2001, 1}};
+    for (int column = 1; column <= 7; ++column) {
+        expected.push_back({2001 + column, 10 + column});
+    }
+    expected.push_back({2001, 2});
+    for (int column = 1; column <= 4; ++column) {
+        expected.push_back({2001 + column, 20 + column});
+    }
+    EXPECT_EQ(link.writes, expected);
+    ASSERT_TRUE(write.outcome().missingValue);
+    EXPECT_EQ(write.outcome().missingValue->column, 5);
+    EXPECT_EQ(write.outcome().missingValue->row, 3);
+    EXPECT_EQ(thread.mode(), TRefTabThread::kFinished);
+    EXPECT_EQ(BlockTableTransfer::MissingValueText(*write.outcome().missingValue),
+              QString::fromUtf8("Die geöffnete Datei enthält keinen Wert für Zeile 2, Spalte 5: "
+                                "Das Schreiben endete dort, der Wert der Zelle wurde nicht "
+                                "gesendet. Bitte den Wert eingeben und erneut schreiben."));
+
+    // With the value typed in, the whole table goes.
+    cells.setCell(5, 3, QStringLiteral("25"));
+    link.writes.clear();
+    write.run(TRefTabThread::kWriteTable);
+    EXPECT_EQ(link.writes.size(), std::size_t{20 * 8});
+    EXPECT_FALSE(write.outcome().missingValue);
+}
+
+// The writes the drive did not take are counted, the first one named, and the end of the
+// transfer says so instead of a plain "Finish".
+TEST_F(BlockTransferTest, RefusedWritesAreCountedAndTheFirstNamed) {
+    cells.fillBlocks();
+    cells.setCell(1, 11, QString()); // the write ends at block 10's position
+    link.writeResults[2006] = 1;     // every acceleration refused
+    link.writeResults[2008] = 1;     // every current refused
+    auto write = transfer();
+    thread.setMode(TRefTabThread::kWriteTable);
+    write.run(TRefTabThread::kWriteTable);
+    EXPECT_EQ(link.writes.size(), std::size_t{9 * 8 + 1});
+    EXPECT_EQ(write.outcome().notWritten, 18);
+    ASSERT_TRUE(write.outcome().firstNotWritten);
+    EXPECT_EQ(write.outcome().firstNotWritten->column, 5);
+    EXPECT_EQ(write.outcome().firstNotWritten->row, 2);
+
+    const struct {
+        std::uint8_t language;
+        bool stopped;
+        const char* text;
+    } cases[] = {
+        {1, false,
+         "Fertig: Vom Antrieb nicht übernommene Werte: 18, der erste in Zeile 1, Spalte 5"},
+        {1, true,
+         "Abgebrochen: Vom Antrieb nicht übernommene Werte: 18, der erste in Zeile 1, Spalte 5"},
+        {0, false, "Finished: Values not taken by the drive: 18, the first in row 1, column 5"},
+    };
+    for (const auto& c : cases) {
+        Texts::setLanguage(c.language);
+        EXPECT_EQ(BlockTableTransfer::EndText(c.stopped, write.outcome()),
+                  QString::fromUtf8(c.text));
+    }
+
+    // A selection refused counts too; a clean write ends with "Finish" alone.
+    Texts::setLanguage(0);
+    link.writeResults = {{2001, 1}};
+    write.run(TRefTabThread::kWriteTable);
+    EXPECT_EQ(write.outcome().notWritten, 10);
+    EXPECT_EQ(write.outcome().firstNotWritten->column, 0);
+    link.writeResults.clear();
+    write.run(TRefTabThread::kWriteTable);
+    EXPECT_EQ(write.outcome().notWritten, 0);
+    EXPECT_EQ(BlockTableTransfer::EndText(false, write.outcome()), QStringLiteral("Finished"));
+    EXPECT_EQ(BlockTableTransfer::EndText(true, write.outcome()), QStringLiteral("Stopped"));
 }
 
 TEST_F(BlockTransferTest, NonIntegerCellEndsTheWriteLikeAnEmptyOne) {
