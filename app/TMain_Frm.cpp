@@ -147,7 +147,8 @@ void TMain_Frm::buildForm() {
                                   return connection_->session().externalSetPointMode &&
                                          connection_->telegramSelection() == 1;
                               },
-                              [this] { return connection_->telegramSelection() == 1; }});
+                              [this] { return connection_->telegramSelection() == 1; }, *TabSheet2,
+                              TabSheet3->cells()});
     TabSheet5 = NamedControl<MotorParameterTab>(PageControl1, "TabSheet5", session.link, dialogs_,
                                                 session.accessFlag);
     for (QWidget* page :

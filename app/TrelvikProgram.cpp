@@ -112,7 +112,7 @@ std::unique_ptr<QWidget> MakeMask(WindowServices& s) {
 }
 
 std::unique_ptr<QWidget> MakeProcessData(WindowServices& s) {
-    auto window = std::make_unique<TPZDManu_Frm>(s.driveLink, s.telegramType);
+    auto window = std::make_unique<TPZDManu_Frm>(s.driveLink, s.dialogs, s.telegramType);
     s.showStatusWordsIn(window->HZSW_Lab, window->ZSW_Lab);
     return window;
 }

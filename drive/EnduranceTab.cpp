@@ -1,10 +1,14 @@
 #include "EnduranceTab.h"
 
+#include "BlockTable.h"
 #include "DialogService.h"
 #include "DirectParameterAccess.h"
 #include "DriveLink.h"
 #include "EnduranceTests.h"
 #include "FormHelpers.h"
+#include "OldParameterFile.h"
+#include "OldParameterImport.h"
+#include "ParameterFile.h"
 #include "TVersionInformation.h"
 #include "Texts.h"
 
@@ -18,7 +22,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+// The controller window, whose gain edits an old parameter file fills too; null when the program
+// has none.
+QWidget* ControllerWindow() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto found = std::find_if(windows.begin(), windows.end(), [](const QWidget* window) {
+        return window->objectName() == QLatin1String("Regler_Frm");
+    });
+    return found == windows.end() ? nullptr : *found;
+}
 
 QString NormalCaption() {
     const TVersionInformation version(QCoreApplication::applicationFilePath());
@@ -52,6 +68,7 @@ EnduranceTab::EnduranceTab(Context context, QWidget* parent)
     Direct_PWE = NamedControl<QLineEdit>(GroupBox7, "Direct_PWE");
     ReadDirectButton = NamedControl<QPushButton>(GroupBox7, "ReadDirectButton");
     WriteDirektBtn = NamedControl<QPushButton>(GroupBox7, "WriteDirektBtn");
+    openoldParam_Btn = NamedControl<QPushButton>(this, "openoldParam_Btn");
     StopAllg_Btn->setEnabled(false);
 
     auto* fourM = new QVBoxLayout(ForM_GrB);
@@ -82,6 +99,10 @@ EnduranceTab::EnduranceTab(Context context, QWidget* parent)
     groups->addWidget(GroupBox7);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Dauertest_GrB);
+    auto* oldFile = new QHBoxLayout;
+    oldFile->addWidget(openoldParam_Btn);
+    oldFile->addStretch();
+    layout->addLayout(oldFile);
     layout->addStretch();
 
     EnduranceTests::Display display;
@@ -110,6 +131,7 @@ EnduranceTab::EnduranceTab(Context context, QWidget* parent)
     connect(StopAllg_Btn, &QPushButton::clicked, this, &EnduranceTab::StopAllg_BtnClick);
     connect(ReadDirectButton, &QPushButton::clicked, this, &EnduranceTab::ReadDirectButtonClick);
     connect(WriteDirektBtn, &QPushButton::clicked, this, &EnduranceTab::WriteDirektBtnClick);
+    connect(openoldParam_Btn, &QPushButton::clicked, this, &EnduranceTab::openoldParam_BtnClick);
     retranslate();
 }
 
@@ -134,6 +156,7 @@ void EnduranceTab::retranslate() {
     Direct_PWE_Lab->setText(MainText("PWE"));
     ReadDirectButton->setText(MainText("Lesen"));
     WriteDirektBtn->setText(MainText("Schreiben"));
+    openoldParam_Btn->setText(MainText("alte Parameter Datei öffnen"));
 }
 
 void EnduranceTab::showEvent(QShowEvent* event) {
@@ -180,8 +203,12 @@ void EnduranceTab::StopAllg_BtnClick() {
 }
 
 void EnduranceTab::refuseInput() {
-    context_.dialogs.messageBox(Texts::text("IntNeeded"), QStringLiteral("Error"),
-                                MessageIcon::Stop, MessageButtons::Ok);
+    showError(Texts::text("IntNeeded"));
+}
+
+void EnduranceTab::showError(const QString& text) {
+    context_.dialogs.messageBox(text, QStringLiteral("Error"), MessageIcon::Stop,
+                                MessageButtons::Ok);
 }
 
 void EnduranceTab::ReadDirectButtonClick() {
@@ -219,4 +246,31 @@ void EnduranceTab::WriteDirektBtnClick() {
         return;
     }
     context_.link.writeElement(number, index, *value);
+}
+
+void EnduranceTab::openoldParam_BtnClick() {
+    const std::optional<QString> chosen =
+        context_.dialogs.openFile({MainText("alte Parameter Datei öffnen"),
+                                   parameter_file::dialogFilter(), QString(), QString()});
+    if (!chosen) {
+        return;
+    }
+    QString error;
+    // The cells as the old layout keys them, from row 1 and column 1 on.
+    const std::optional<OldParameterFile> contents =
+        ReadOldParameterFile(*chosen, BlockCells::kRows - 1, BlockCells::kColumns - 1, &error);
+    if (!contents && error.isEmpty()) {
+        showError(Texts::text("OnlyOpenkvd"));
+        return;
+    }
+    OldParameterImport import(context_.parameters, context_.blocks, *window(), ControllerWindow());
+    if (contents) {
+        error = import.problem(*contents);
+    }
+    // A file that cannot be read or does not fit changes no control and writes nothing.
+    if (!error.isEmpty()) {
+        showError(Texts::text("OldParamNotImported") + QLatin1Char('\n') + error);
+        return;
+    }
+    import.apply(*contents);
 }

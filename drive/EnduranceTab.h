@@ -7,16 +7,19 @@
 #include <functional>
 #include <memory>
 
+class BlockCells;
 class DialogService;
 class DriveLink;
 class EnduranceTests;
+class ParameterTab;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The "Dauertest" tab: the 4M and the general endurance test, and direct read and write of any
-// drive parameter by number, index and value.
+// The "Dauertest" tab: the 4M and the general endurance test, direct read and write of any drive
+// parameter by number, index and value, and the import of a parameter file of the old layout
+// into the main window's controls.
 class EnduranceTab : public RetranslatingWindow<QWidget> {
     Q_OBJECT
 
@@ -29,6 +32,9 @@ public:
         std::function<bool()> externalSetPoints;
         // True with PPO2, which places the block-selection word.
         std::function<bool()> ppo2;
+        // What an old parameter file fills besides the main window's named edits.
+        ParameterTab& parameters;
+        BlockCells& blocks;
     };
 
     explicit EnduranceTab(Context context, QWidget* parent = nullptr);
@@ -42,6 +48,7 @@ public:
     void StopAllg_BtnClick();
     void ReadDirectButtonClick();
     void WriteDirektBtnClick();
+    void openoldParam_BtnClick();
 
     EnduranceTests& tests() { return *tests_; }
 
@@ -67,6 +74,7 @@ public:
     QLineEdit* Direct_PWE;
     QPushButton* ReadDirectButton;
     QPushButton* WriteDirektBtn;
+    QPushButton* openoldParam_Btn;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -74,6 +82,7 @@ protected:
 
 private:
     void refuseInput();
+    void showError(const QString& text);
 
     Context context_;
     std::unique_ptr<EnduranceTests> tests_;

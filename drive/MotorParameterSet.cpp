@@ -52,7 +52,7 @@ WriteOutcome Write(DriveLink& link, const MotorParameterTable& table,
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::optional<std::int32_t> value = ValueOf(i < texts.size() ? texts[i] : QString());
         if (!value) {
-            return {static_cast<int>(i), 0};
+            return {static_cast<int>(i), {}};
         }
         values[i] = *value;
     }
@@ -61,7 +61,7 @@ WriteOutcome Write(DriveLink& link, const MotorParameterTable& table,
         progress(static_cast<int>(i));
         if (link.writeElement(drive_parameter::kMotorParameters, entries[i].number, values[i]) !=
             0) {
-            ++outcome.failedWrites;
+            outcome.failedEntries.push_back(static_cast<int>(i));
         }
         ProcessPendingEvents();
     }

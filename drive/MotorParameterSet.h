@@ -29,8 +29,9 @@ std::vector<std::optional<std::int32_t>> Read(DriveLink& link, const MotorParame
 struct WriteOutcome {
     // The first entry whose text is not an integer; nothing was written then.
     std::optional<int> invalidEntry;
-    // Entries the drive did not take (time-out or refusal); the others were written.
-    int failedWrites = 0;
+    // Table positions of the entries the drive did not take (time-out or refusal), in table
+    // order; the others were written.
+    std::vector<int> failedEntries;
 };
 
 // Writes the set from the texts of the entries (one per table entry, an empty text writes 0).

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <array>
@@ -218,6 +219,11 @@ std::vector<QString> MotorParameterTab::editTexts() const {
 }
 
 void MotorParameterTab::setBusy(bool busy) {
+    if (busy) {
+        // Disabling the focused button hands the focus on, possibly to "Reset", where a stray
+        // Enter would reset the motor; it goes back where the user had it.
+        focusBefore_ = QApplication::focusWidget();
+    }
     for (QWidget* control : findChildren<QWidget*>()) {
         if (control != DefMotor_Btn && qobject_cast<QGroupBox*>(control) == nullptr) {
             control->setEnabled(!busy);
@@ -229,6 +235,9 @@ void MotorParameterTab::setBusy(bool busy) {
         QApplication::restoreOverrideCursor();
         MotParam_PBr->setValue(0);
         applyAccess();
+        if (focusBefore_ && focusBefore_->isEnabled()) {
+            focusBefore_->setFocus();
+        }
     }
 }
 
@@ -241,6 +250,21 @@ void MotorParameterTab::reportInvalidEntry(int entry) {
     showError(Texts::text("IntNeeded") + QStringLiteral(" (") + parameter.stem + QLatin1Char(')'),
               QStringLiteral("Error"));
     edits_[static_cast<std::size_t>(entry)]->setFocus();
+}
+
+void MotorParameterTab::reportFailedWrites(const std::vector<int>& entries) {
+    // The account of the other transfers: how many went through, and which did not.
+    QStringList stems;
+    for (const int entry : entries) {
+        stems << table_.entries()[static_cast<std::size_t>(entry)].stem;
+    }
+    const QString written =
+        QString::number(MotorParameterTable::kEntryCount - static_cast<int>(entries.size()));
+    dialogs_.messageBox(Texts::text("Finish") + QStringLiteral(": ") + written + QLatin1Char(' ') +
+                            Texts::text("ListWritten") + QStringLiteral("; ") +
+                            Texts::text("ListFailed") + QLatin1Char(' ') +
+                            stems.join(QStringLiteral(", ")),
+                        MainText("Motorparameter"), MessageIcon::Information, MessageButtons::Ok);
 }
 
 // ---- the password and the access code ---------------------------------------------------------
@@ -301,6 +325,8 @@ void MotorParameterTab::SetMotVal_BtnClick() {
     setBusy(false);
     if (outcome.invalidEntry) {
         reportInvalidEntry(*outcome.invalidEntry);
+    } else if (!outcome.failedEntries.empty()) {
+        reportFailedWrites(outcome.failedEntries);
     }
 }
 

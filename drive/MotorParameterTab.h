@@ -3,6 +3,7 @@
 #include "MotorParameterTable.h"
 #include "RetranslatingWindow.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -84,6 +85,8 @@ private:
     void setBusy(bool busy);
     void showError(const QString& text, const QString& caption);
     void reportInvalidEntry(int entry);
+    // Names the entries the drive did not take after a write of the set.
+    void reportFailedWrites(const std::vector<int>& entries);
 
     DriveLink& link_;
     DialogService& dialogs_;
@@ -91,4 +94,6 @@ private:
     MotorParameterTable table_;
     std::vector<QLabel*> captions_;
     std::vector<QLineEdit*> edits_;
+    // Where the focus was when a bus operation disabled the controls.
+    QPointer<QWidget> focusBefore_;
 };

@@ -162,7 +162,8 @@ void TExtAusg_Frm::readMasks() {
     for (int k = 0; k < kOutputs; ++k) {
         // An unanswered read keeps the mask the program had.
         const ParameterResult read = link_.read(kOutputMasks, k + 1, false);
-        if (read.answered()) {
+        known_[k] = read.answered();
+        if (known_[k]) {
             masks_[k] = read.value;
         }
     }
@@ -198,8 +199,10 @@ void TExtAusg_Frm::refreshLabels() {
 }
 
 void TExtAusg_Frm::buttonClicked(int bit, Use use) {
-    std::int32_t& mask = masks_[std::max(0, Ausg_CB->currentIndex())];
-    mask = WithUse(mask, bit, use);
+    const int output = std::max(0, Ausg_CB->currentIndex());
+    const std::int32_t mask = WithUse(masks_[output], bit, use);
+    known_[output] = known_[output] || mask != masks_[output];
+    masks_[output] = mask;
     Apply_Btn->setEnabled(true);
     refreshLabels();
 }
@@ -214,6 +217,9 @@ void TExtAusg_Frm::writeMasks() {
     const WaitCursor wait;
     setControlsEnabled(false);
     for (int k = 0; k < kOutputs; ++k) {
+        if (!known_[k]) {
+            continue;
+        }
         link_.writeElement(kOutputMasks, k + 1, masks_[k]);
         ProcessPendingEvents();
     }

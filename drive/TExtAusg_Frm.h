@@ -17,7 +17,9 @@ class QRadioButton;
 // "Ext. Ausgänge": which status-word bits drive each of the four digital outputs (parameter 32,
 // index 1-4). For status-word bit b, mask bit b makes the output follow the bit ("an"), mask bit
 // 16 + b follow it inverted ("inv"), neither leaves it unused ("aus"). The masks are the
-// program's own, the ones the setup upload reads and the download writes.
+// program's own, the ones the setup upload reads and the download writes. OK and Apply write only
+// the masks the window read from the drive or the user changed: a mask whose read failed holds a
+// value the drive may no longer have, and writing it would change an output behind the user's back.
 class TExtAusg_Frm : public RetranslatingWindow<QDialog> {
     Q_OBJECT
 
@@ -65,6 +67,8 @@ private:
     std::array<std::int32_t, kOutputs>& masks_;
     // The masks as the drive holds them, for Cancel.
     std::array<std::int32_t, kOutputs> copy_{};
+    // The masks read at opening or changed since; only these are written.
+    std::array<bool, kOutputs> known_{};
     std::array<QRadioButton*, 3 * kBits> radioButtons_{};
     std::array<QLabel*, 3> headings_{};
 };

@@ -1,7 +1,6 @@
 #include "TParameterliste_Frm.h"
 
 #include "DialogService.h"
-#include "DriveCodes.h"
 #include "DriveLink.h"
 #include "FormHelpers.h"
 #include "ParameterFile.h"
@@ -339,7 +338,8 @@ void TParameterliste_Frm::Read_BtnClick() {
 
 void TParameterliste_Frm::Write_BtnClick() {
     written_ = true;
-    const bool password = passwordEntered();
+    const StoredSettings settings;
+    const bool password = settings.password().has_value();
     std::optional<std::vector<int>> only;
     if (OnlyDiffering_CB->isChecked() && !driveValues_.empty()) {
         only = differing_;
@@ -349,7 +349,7 @@ void TParameterliste_Frm::Write_BtnClick() {
     beginRun(static_cast<int>(plan.writes.size()));
     const parameter_list::WriteOutcome outcome = parameter_list::Execute(
         link_, plan.writes,
-        password ? std::optional<std::int32_t>(drive_codes::kDefaultAccessCode) : std::nullopt,
+        password ? std::optional<std::int32_t>(settings.accessCode()) : std::nullopt,
         [this](int position, int number) { return step("WriteParam", position, number); });
     QStringList account{Texts::text(outcome.cancelled ? "ListCancelled" : "Finish") +
                         QStringLiteral(": ") + QString::number(outcome.written.size()) +

@@ -1,8 +1,10 @@
 #include "TPZDManu_Frm.h"
 
+#include "DialogService.h"
 #include "DriveLink.h"
 #include "FormHelpers.h"
 #include "NumberHelpers.h"
+#include "Texts.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -24,9 +26,10 @@ QString SignedHex(std::int16_t word) {
 
 } // namespace
 
-TPZDManu_Frm::TPZDManu_Frm(DriveLink& link, std::function<TelegramType()> telegramType,
-                           QWidget* parent)
-    : RetranslatingWindow<QDialog>(parent), link_(link), telegramType_(std::move(telegramType)) {
+TPZDManu_Frm::TPZDManu_Frm(DriveLink& link, DialogService& dialogs,
+                           std::function<TelegramType()> telegramType, QWidget* parent)
+    : RetranslatingWindow<QDialog>(parent), link_(link), dialogs_(dialogs),
+      telegramType_(std::move(telegramType)) {
     setObjectName(QStringLiteral("PZDManu_Frm"));
     auto* layout = new QGridLayout(this);
     Telegramm_Lab = NamedControl<QLabel>(this, "Telegramm_Lab");
@@ -58,12 +61,24 @@ void TPZDManu_Frm::EnableUeber() {
 }
 
 void TPZDManu_Frm::Ueber_BtnClick() {
+    // Every text is checked before any word changes: a typo in one edit must not leave the
+    // others in force, nor become a control word the user never typed.
+    std::array<std::int16_t, kWordCount> words{};
+    for (int n = 0; n < kWordCount; ++n) {
+        const qint64 value = ParseHexText(edits[n]->text());
+        if (value < 0) {
+            dialogs_.messageBox(labels[n]->text() + QLatin1Char(' ') + Texts::text("HexWordNeeded"),
+                                QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
+            edits[n]->setFocus();
+            edits[n]->selectAll();
+            return;
+        }
+        words[n] = static_cast<std::int16_t>(value & 0xFFFF);
+    }
     // All six words in one step: no exchange of another thread sends only some of them.
     const CriticalSectionLock lock = link_.hold();
     for (int n = 0; n < kWordCount; ++n) {
-        // A text that is no number gives -1, so the word becomes 0xFFFF.
-        const qint64 value = ParseHexText(edits[n]->text());
-        link_.setOutgoingWord(kWords[n], static_cast<std::int16_t>(value & 0xFFFF));
+        link_.setOutgoingWord(kWords[n], words[n]);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 
+class DialogService;
 class DriveLink;
 class QLabel;
 class QLineEdit;
@@ -16,15 +17,16 @@ class QPushButton;
 // The process-data words of the outgoing telegram typed by hand in hexadecimal: the control word
 // PZD1 and the set-point words PZD2 to PZD6. "Übernehmen" puts all six into the outgoing telegram
 // in one step under the bus lock; every later exchange carries them until something else changes
-// those words. With PPO2 the bus facade puts its set-points into PZD2 to PZD5 on the way.
+// those words. With PPO2 the bus facade puts its set-points into PZD2 to PZD5 on the way. A text
+// that is not a hexadecimal number is refused with a box naming its word, and no word changes.
 class TPZDManu_Frm : public RetranslatingWindow<QDialog> {
     Q_OBJECT
 
 public:
     static constexpr int kWordCount = 6;
 
-    TPZDManu_Frm(DriveLink& link, std::function<TelegramType()> telegramType,
-                 QWidget* parent = nullptr);
+    TPZDManu_Frm(DriveLink& link, DialogService& dialogs,
+                 std::function<TelegramType()> telegramType, QWidget* parent = nullptr);
 
     // The change of any edit.
     void EnableUeber();
@@ -45,5 +47,6 @@ private:
     void retranslate() override;
 
     DriveLink& link_;
+    DialogService& dialogs_;
     std::function<TelegramType()> telegramType_;
 };

@@ -1,18 +1,27 @@
 #include "EnduranceTab.h"
+#include "BlockTableTab.h"
 #include "EmbeddedLine.h"
 #include "EnduranceTests.h"
 #include "GuiTestSupport.h"
 #include "LookupText.h"
+#include "ParameterFile.h"
+#include "ParameterTab.h"
+#include "PositionTab.h"
 #include "ScriptedDialogService.h"
+#include "SetupCodes.h"
 #include "TMain_Frm.h"
 #include "TVersionInformation.h"
+#include "Texts.h"
 #include "TrelvikProgram.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -75,6 +84,12 @@ private:
     std::atomic<std::uint16_t> high_ = 0;
     std::atomic<std::uint16_t> low_ = 0;
 };
+
+void WriteFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
 
 QString NormalCaption() {
     const TVersionInformation version(QCoreApplication::applicationFilePath());
@@ -222,6 +237,118 @@ private slots:
         QVERIFY(rewriter_->requestsFor(39).empty());
         QCOMPARE(DriveValue(39), target);
         QVERIFY(!tab_->tests().generalRunning());
+    }
+
+    // An old file's lists go in through their change handlers, which write their parameters;
+    // everything else only fills the controls. A list the file leaves out writes nothing.
+    void oldParameterFileFillsTheControlsAndWritesOnlyTheListsItNames() {
+        QTemporaryDir folder;
+        const QString rotary = folder.filePath(QStringLiteral("rund.kvd"));
+        WriteFile(rotary, "[Value]\r\nAchsart_CB=1\r\nSTW_CB=START\r\nP pos=7\r\nEdit 14=55\r\n"
+                          "Ext2=389\r\nExtOut3=65538\r\n[Block control]\r\n3;5=17\r\n"
+                          "1;1=4\r\n");
+        const std::int16_t controlWord = main_->session().link.controlWord();
+        rewriter_->clear();
+        dialogs_->fileAnswers = {rotary};
+        tab_->openoldParam_Btn->click();
+        QCOMPARE(dialogs_->calls.size(), std::size_t{1});
+        QCOMPARE(dialogs_->calls[0].filter, parameter_file::dialogFilter());
+
+        QCOMPARE(rewriter_->writtenParameters(), std::set<int>{1});
+        QCOMPARE(rewriter_->writeRequestsFor(1).back().value, 12);
+        QCOMPARE(DriveValue(1), 12);
+        ParameterTab& parameters = *main_->TabSheet2;
+        QCOMPARE(parameters.Achsart_CB->currentText(), QStringLiteral("Rundachse"));
+        PositionTab& position = *main_->TabSheet1;
+        QCOMPARE(position.ziel_ED->text(), QStringLiteral("0"));
+        QCOMPARE(position.anfang_ED->text(), QStringLiteral("-3000"));
+        QCOMPARE(position.P_pos_ED->text(), QStringLiteral("7"));
+        QCOMPARE(position.I_pos_ED->text(), QStringLiteral("0"));
+        auto* controller = program_->window(QStringLiteral("Regler_Frm"));
+        QCOMPARE(controller->findChild<QLineEdit*>(QStringLiteral("P_pos_ED"))->text(),
+                 QStringLiteral("7"));
+        QCOMPARE(parameters.Edit14->text(), QStringLiteral("55"));
+        // The command is shown, not given.
+        QCOMPARE(position.STW_CB->currentText(), QStringLiteral("START"));
+        QCOMPARE(main_->session().link.controlWord(), controlWord);
+        QCOMPARE(parameters.externalInputs[1], std::uint8_t{0x85});
+        QCOMPARE(parameters.externalOutputs[2], 0x00010002);
+        BlockCells& blocks = main_->TabSheet3->cells();
+        QCOMPARE(blocks.cell(3, 5), QStringLiteral("17"));
+        QCOMPARE(blocks.cell(4, 5), QStringLiteral("0"));
+        QVERIFY(blocks.cell(1, 1) != QStringLiteral("4"));
+
+        // All four lists, in the file's order, each with its code.
+        const QString lists = folder.filePath(QStringLiteral("listen.kvd"));
+        WriteFile(lists, "[Value]\r\nAchsart_CB=0\r\nTelegramm_CB=1\r\nEinheit_CB=2\r\n"
+                         "Gesch_CB=1\r\n");
+        rewriter_->clear();
+        dialogs_->fileAnswers = {lists};
+        tab_->openoldParam_Btn->click();
+        QCOMPARE(rewriter_->writtenParameters(), (std::set<int>{1, 4, 5, 922}));
+        const std::int32_t unit = *SetupCodes::PositionUnitCode(SetupCodes::AxisType::Linear, 2);
+        const std::pair<int, std::int32_t> written[] = {
+            {1, 1}, {922, 2}, {4, unit}, {5, *SetupCodes::TimeUnitCode(1)}};
+        for (const auto& [number, value] : written) {
+            QCOMPARE(rewriter_->writeRequestsFor(number).back().value, value);
+        }
+        QCOMPARE(parameters.Einheit_CB->currentIndex(), 2);
+        QCOMPARE(parameters.Gesch_CB->currentIndex(), 1);
+    }
+
+    // A file that cannot be read or does not fit the controls is named in a box; it changes no
+    // control and writes nothing, not even the lists before the fault.
+    void oldParameterFileThatFailsChangesNothing() {
+        QTemporaryDir folder;
+        const struct {
+            const char* name;
+            QByteArray content;
+            QString shown;
+        } refused[] = {
+            {"alt.txt", "[Value]\r\nAchsart_CB=1\r\n", Texts::text("OnlyOpenkvd")},
+            {"leer.kvd", "[Parameter]\r\n1=1\r\n", QStringLiteral("no section [Value]")},
+            {"zahl.kvd", "[Value]\r\nAchsart_CB=1\r\nEnde=5\r\nExt1=x\r\n",
+             QStringLiteral("[Value] Ext1=x is not a number")},
+            {"block.kvd", "[Value]\r\nAchsart_CB=1\r\n[Block control]\r\n2;3=abc\r\n",
+             QStringLiteral("[Block control] 2;3=abc is not a number")},
+            {"achse.kvd", "[Value]\r\nAchsart_CB=2\r\n",
+             QStringLiteral("[Value] Achsart_CB=2: the list has no such item")},
+            {"einheit.kvd", "[Value]\r\nAchsart_CB=1\r\nEnde=5\r\nEinheit_CB=-1\r\n",
+             QStringLiteral("[Value] Einheit_CB=-1: the list has no such item")},
+            {"telegramm.kvd", "[Value]\r\nTelegramm_CB=2\r\n",
+             QStringLiteral("[Value] Telegramm_CB=2: the list has no such item")},
+        };
+        PositionTab& position = *main_->TabSheet1;
+        ParameterTab& parameters = *main_->TabSheet2;
+        position.ziel_ED->setText(QStringLiteral("1234"));
+        const QString axis = parameters.Achsart_CB->currentText();
+        const std::array<std::uint8_t, 4> inputs = parameters.externalInputs;
+        const QString cell = main_->TabSheet3->cells().cell(2, 3);
+        for (const auto& c : refused) {
+            const QString path = folder.filePath(QString::fromLatin1(c.name));
+            WriteFile(path, c.content);
+            rewriter_->clear();
+            dialogs_->calls.clear();
+            dialogs_->fileAnswers = {path};
+            tab_->openoldParam_Btn->click();
+            QCOMPARE(dialogs_->calls.size(), std::size_t{2});
+            QCOMPARE(dialogs_->calls[1].caption, QStringLiteral("Error"));
+            QCOMPARE(dialogs_->calls[1].icon, MessageIcon::Stop);
+            const QString& text = dialogs_->calls[1].text;
+            QVERIFY2(text == c.shown || (text.startsWith(Texts::text("OldParamNotImported")) &&
+                                         text.endsWith(c.shown)),
+                     qPrintable(text));
+            QVERIFY2(rewriter_->writtenParameters().empty(), c.name);
+            QCOMPARE(position.ziel_ED->text(), QStringLiteral("1234"));
+            QCOMPARE(parameters.Achsart_CB->currentText(), axis);
+            QVERIFY(parameters.externalInputs == inputs);
+            QCOMPARE(main_->TabSheet3->cells().cell(2, 3), cell);
+        }
+        // A cancelled dialog does nothing.
+        dialogs_->calls.clear();
+        dialogs_->fileAnswers = {std::nullopt};
+        tab_->openoldParam_Btn->click();
+        QCOMPARE(dialogs_->calls.size(), std::size_t{1});
     }
 
 private:

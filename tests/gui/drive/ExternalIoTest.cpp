@@ -195,8 +195,9 @@ private slots:
     }
 
     // A read the drive refuses leaves the mask as the program had it, not the value of the
-    // answer before.
-    void aRefusedMaskReadKeepsTheMaskTheProgramHad() {
+    // answer before; OK and Apply leave that output alone on the drive until the user changes its
+    // mask.
+    void aRefusedMaskReadKeepsTheMaskTheProgramHadAndIsNotWritten() {
         ConnectedProgram p;
         // The Parameter tab keeps the cyclic thread idle, so the refusal meets the window's read.
         p.main->PageControl1->setCurrentWidget(p.main->TabSheet2);
@@ -205,17 +206,48 @@ private slots:
         auto& window =
             *qobject_cast<TExtAusg_Frm*>(p.program->window(QStringLiteral("ExtAusg_Frm")));
         std::array<std::int32_t, 4>& masks = p.main->TabSheet2->externalOutputs;
-        masks[0] = 0x00000005;
-        QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17), vline::LineResult::Ok);
-        // The refusal is reported; the user cancels the read.
-        p.dialogs.answers.push_back(DialogAnswer::Cancel);
-        window.show();
-        QCOMPARE(p.dialogs.calls.size(), std::size_t{1});
-        QCOMPARE(p.dialogs.calls[0].caption, QStringLiteral("Parameter#:32"));
+        const auto openWithRefusedFirstRead = [&] {
+            masks[0] = 0x00000005;
+            QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17),
+                     vline::LineResult::Ok);
+            // The refusal is reported; the user cancels the read.
+            p.dialogs.answers.push_back(DialogAnswer::Cancel);
+            p.dialogs.calls.clear();
+            window.show();
+            QCOMPARE(p.dialogs.calls.size(), std::size_t{1});
+            QCOMPARE(p.dialogs.calls[0].caption, QStringLiteral("Parameter#:32"));
+        };
+        const auto writtenOutputs = [&](std::size_t from) {
+            std::vector<int> outputs;
+            for (const auto& write : p.recorder->writeRequestsFor(32, from)) {
+                outputs.push_back(write.ind >> 8);
+            }
+            return outputs;
+        };
+
+        openWithRefusedFirstRead();
         QCOMPARE(masks[0], 0x00000005);
         QCOMPARE(masks[1], DriveValue(32, 2));
         QCOMPARE(Rows(window), QStringLiteral("a-a-------------"));
-        window.Cancel_Btn->click();
+        // Clicking what is already checked changes no mask.
+        window.radioButton(2)->click();
+        window.radioButton(3 * 2 + 2)->click();
+        std::size_t from = p.recorder->exchangeCount();
+        window.OK_Btn->click();
+        QCOMPARE(writtenOutputs(from), (std::vector<int>{2, 3, 4}));
+        QCOMPARE(DriveValue(32, 1), 0x00010002);
+
+        // Apply as well; a real change of the mask is the user's and is written.
+        openWithRefusedFirstRead();
+        from = p.recorder->exchangeCount();
+        window.radioButton(3 * 5 + 3)->click();
+        window.Apply_Btn->click();
+        QCOMPARE(writtenOutputs(from), (std::vector<int>{2, 3, 4}));
+        window.radioButton(3 * 1 + 2)->click();
+        from = p.recorder->exchangeCount();
+        window.OK_Btn->click();
+        QCOMPARE(writtenOutputs(from), (std::vector<int>{1, 2, 3, 4}));
+        QCOMPARE(DriveValue(32, 1), 0x00000007);
     }
 
 private:

@@ -6,8 +6,10 @@
 #include "ParameterTab.h"
 #include "Registry.h"
 #include "StoredSettings.h"
+#include "Texts.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -262,6 +264,57 @@ private slots:
                  QStringLiteral("Die Datei konnte nicht geschrieben werden: Cannot write %1: "
                                 "File too large")
                      .arg(path));
+    }
+
+    // A write the drive refuses does not stop the set, and the account names it.
+    void aRefusedWriteOfTheSetIsNamed() {
+        ConnectedProgram p;
+        MotorParameterTab& tab = *p.main->TabSheet5;
+        p.dialogs.textAnswers = {QStringLiteral("ZELK")};
+        p.main->TabSheet2->Pass_Btn->click();
+        p.main->PageControl1->setCurrentWidget(&tab);
+        LetMonitoringPassEnd();
+        tab.GetMotVal_Btn->click();
+        tab.edit(QStringLiteral("MTTol"))->setText(QStringLiteral("150"));
+        p.dialogs.calls.clear();
+        p.recorder->clear();
+        QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17), vline::LineResult::Ok);
+        tab.SetMotVal_Btn->click();
+        QCOMPARE(p.recorder->writeRequestsFor(300).size(), std::size_t{33});
+        QCOMPARE(DriveValue(300, kMTTol), 150);
+        QCOMPARE(p.dialogs.calls.size(), std::size_t{1});
+        QCOMPARE(p.dialogs.calls[0].text, Texts::text("Finish") + QStringLiteral(": 32 ") +
+                                              Texts::text("ListWritten") + QStringLiteral("; ") +
+                                              Texts::text("ListFailed") +
+                                              QStringLiteral(" _pole_pairs"));
+        QCOMPARE(p.dialogs.calls[0].caption, QStringLiteral("Motorparameter"));
+
+        // A set the drive takes whole needs no box.
+        p.dialogs.calls.clear();
+        tab.SetMotVal_Btn->click();
+        QVERIFY(p.dialogs.calls.empty());
+    }
+
+    // Reading or writing the set leaves the focus where the user had it, never on "Reset", the
+    // motor defaults, where a stray Enter would reset them.
+    void theFocusStaysOnTheButtonThatWasPressed() {
+        ConnectedProgram p;
+        MotorParameterTab& tab = *p.main->TabSheet5;
+        p.dialogs.textAnswers = {QStringLiteral("ZELK")};
+        p.main->TabSheet2->Pass_Btn->click();
+        p.dialogs.calls.clear();
+        p.main->PageControl1->setCurrentWidget(&tab);
+        LetMonitoringPassEnd();
+        p.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.main));
+        QVERIFY(tab.DefMotor_Btn->isEnabled());
+        for (QPushButton* button : {tab.GetMotVal_Btn, tab.SetMotVal_Btn}) {
+            button->setFocus();
+            QCOMPARE(QApplication::focusWidget(), button);
+            QTest::keyClick(button, Qt::Key_Space);
+            QCOMPARE(QApplication::focusWidget(), button);
+        }
+        QVERIFY(p.dialogs.calls.empty());
     }
 
     // A ".mot" file with "_pole_pairs" only: the other edits say "Error!", and the set then goes

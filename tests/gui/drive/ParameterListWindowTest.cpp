@@ -175,6 +175,23 @@ private slots:
                                               Texts::text("ListWritten"));
     }
 
+    // The access code that goes to 920 before the protected rows is the stored one, the same
+    // the motor tab and the command line send.
+    void writeSendsTheStoredAccessCode() {
+        constexpr std::int32_t kStoredCode = 0x13572468;
+        StoreSettings({{"Password", 1}, {"AccessCode", kStoredCode}});
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("liste.kvd"));
+        WriteText(path, QStringLiteral("[Parameter]\r\n6=%1\r\n").arg(DriveValue(6)).toUtf8());
+        p_->dialogs.fileAnswers.push_back(path);
+        list_->Open_Btn->click();
+        list_->Write_Btn->click();
+        const auto access = p_->recorder->writeRequestsFor(920);
+        QCOMPARE(access.size(), std::size_t{1});
+        QCOMPARE(access[0].value, kStoredCode);
+        QVERIFY(p_->recorder->writeRequestsFor(6).size() == 1);
+    }
+
     // Cancel is taken between two parameters; the account names what was not sent.
     void cancelledWriteSaysWhatWasNotSent() {
         QTemporaryDir folder;

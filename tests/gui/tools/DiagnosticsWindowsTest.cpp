@@ -383,8 +383,8 @@ private slots:
             const char* text;
             std::uint16_t outgoing;
         } words[] = {
-            {0, "12345", 0x2345}, {1, "0x0022", 0x0022}, {2, "7777", 0x7777},
-            {3, "", 0xFFFF},      {4, "12:3", 0xFFFF},   {5, "0x0abc", 0x0ABC},
+            {0, "12345", 0x2345},  {1, "0x0022", 0x0022}, {2, "7777", 0x7777},
+            {3, "0XfFfF", 0xFFFF}, {4, "0", 0x0000},      {5, "0x0abc", 0x0ABC},
         };
         for (const auto& word : words) {
             pzd->edits[word.edit]->setText(QString::fromLatin1(word.text));
@@ -392,6 +392,7 @@ private slots:
         QVERIFY(pzd->Ueber_Btn->isEnabled());
         pzd->Ueber_Btn->click();
         QVERIFY(pzd->Ueber_Btn->isEnabled());
+        QVERIFY(connected_->dialogs.calls.empty());
         const PPO2 outgoing = link.outgoing();
         for (const auto& word : words) {
             QCOMPARE(static_cast<std::uint16_t>(outgoing.word(4 + word.edit)), word.outgoing);
@@ -400,6 +401,53 @@ private slots:
         QTRY_COMPARE(connected_->recorder->lastWord(1), std::uint16_t{0x2345});
         QTRY_COMPARE(connected_->recorder->lastWord(6), std::uint16_t{0x0ABC});
         QVERIFY(connected_->recorder->lastWord(3) != 0x7777);
+    }
+
+    // A text that is not a hexadecimal word is refused with a box that names its word; no word
+    // of the telegram changes, so the drive keeps the control word it had.
+    void aTextThatIsNoHexadecimalWordIsRefusedAndNothingIsSent() {
+        connect();
+        TMain_Frm* main = program().mainWindow();
+        DriveLink& link = main->session().link;
+        {
+            const CriticalSectionLock lock = link.hold();
+            link.setControlWord(0x0406);
+        }
+        TPZDManu_Frm* pzd = Find<TPZDManu_Frm>(program(), "PZDManu_Frm");
+        main->TabSheet1->ShowPZD_Btn->click();
+        const PPO2 before = link.outgoing();
+        const struct {
+            int edit;
+            const char* text;
+        } refused[] = {
+            {0, ""},          {0, "0x047F "}, {0, " 047F"}, {0, "047G"},  {0, "0x"},
+            {0, "123456789"}, {3, "12:3"},    {5, "-1"},    {2, "0x1 2"},
+        };
+        for (const auto& c : refused) {
+            const QString text = QString::fromLatin1(c.text);
+            for (int n = 0; n < TPZDManu_Frm::kWordCount; ++n) {
+                pzd->edits[n]->setText(QStringLiteral("0x047F"));
+            }
+            pzd->edits[c.edit]->setText(text);
+            connected_->dialogs.calls.clear();
+            const std::size_t from = connected_->recorder->exchangeCount();
+            pzd->Ueber_Btn->click();
+            QCOMPARE(connected_->dialogs.calls.size(), std::size_t{1});
+            const auto& box = connected_->dialogs.calls[0];
+            QCOMPARE(box.text,
+                     QStringLiteral("PZD%1: ").arg(c.edit + 1) + Texts::text("HexWordNeeded"));
+            QCOMPARE(box.caption, QStringLiteral("Error"));
+            QCOMPARE(box.icon, MessageIcon::Stop);
+            const PPO2 after = link.outgoing();
+            for (int word = 4; word < 4 + TPZDManu_Frm::kWordCount; ++word) {
+                QVERIFY2(after.word(word) == before.word(word), c.text);
+            }
+            QTRY_VERIFY(connected_->recorder->exchangeCount() > from + 3);
+            const auto exchanges = connected_->recorder->exchanges();
+            for (std::size_t i = from; i < exchanges.size(); ++i) {
+                QCOMPARE(exchanges[i].controlWord, std::uint16_t{0x0406});
+            }
+        }
     }
 
     void withPPO1TheLastFourEditsAreOffButStillTransferred() {

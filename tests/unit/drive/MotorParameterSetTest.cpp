@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 namespace {
 
 MotorParameterTable FilledTable() {
@@ -70,7 +72,9 @@ TEST(MotorParameterSetTest, WriteSendsEveryEntryAsAnElementOf300AndAnEmptyTextAs
         MotorParameterSet::Write(link, table, texts, [](int) {});
 
     EXPECT_EQ(outcome.invalidEntry, std::nullopt);
-    EXPECT_EQ(outcome.failedWrites, 33);
+    std::vector<int> all(33);
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(outcome.failedEntries, all);
     ASSERT_EQ(link.writes.size(), 33u);
     EXPECT_EQ(link.writes[0], (Write{300, 4, 542}));
     EXPECT_EQ(link.writes[1], (Write{300, 0, 543}));
