@@ -51,8 +51,9 @@ the catalogue, array elements one by one, kept in .kvd parameter files.
   load FILE.kvd     writes the file's values to the drive (write-protected ones
                     only while the service password is entered in the program)
     --compare         writes nothing: reads the drive and prints the parameters
-                      whose drive value differs from the file (exit status 1 when
-                      there are any)
+                      whose drive value differs from the file, write-protected
+                      and read-only ones marked (exit status 1 when a setting
+                      differs)
     --only-different  writes only the parameters whose drive value differs
 
 Example:
