@@ -111,6 +111,14 @@ PkwAddress ReadRequestAddress(int code, std::int16_t callerInd) {
     return address;
 }
 
+std::optional<PkwAddress> ElementWriteAddress(int pnu, int index, WriteTableVariant variant) {
+    const PkwAddress plain = WriteRequestAddress(pnu, 0, variant);
+    if (WriteRequestAddress(pnu, 1, variant).IND == plain.IND) {
+        return std::nullopt;
+    }
+    return PkwAddress{plain.PKE, ReadRequestAddress(pnu, static_cast<std::int16_t>(index)).IND};
+}
+
 std::optional<int> SubindexOfInd(int pnu, std::uint16_t ind) {
     const int shift = pnu == 300 ? 4 : 8;
     if ((ind & ((1u << shift) - 1)) != 0) {

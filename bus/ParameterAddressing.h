@@ -27,6 +27,12 @@ PkwAddress WriteRequestAddress(int code, std::int16_t callerInd, WriteTableVaria
 // PKE and IND of a read request for a parameter number.
 PkwAddress ReadRequestAddress(int code, std::int16_t callerInd);
 
+// PKE and IND of a write to element index of parameter pnu that reaches the element a read request
+// with that index reads: the write table's request with the read's IND. The table itself puts the
+// index of code 20 into bits 15..4, where the drive reads the high byte; the continuous tests'
+// direct write keeps that table. Empty when the table's write of pnu carries no index.
+std::optional<PkwAddress> ElementWriteAddress(int pnu, int index, WriteTableVariant variant);
+
 // The subindex an IND word carries for parameter number pnu, read as the drive reads it: bits
 // 15..4 for parameter 300 (the motor parameter number), the high byte for every other parameter.
 // Empty when bits below that place are set: the drive refuses such an IND.

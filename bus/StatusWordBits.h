@@ -20,6 +20,7 @@ inline constexpr std::array<StatusWordBit, 5> kStatusWordBits = {{
 
 namespace status_word {
 inline constexpr std::uint16_t kReadyToSwitchOn = 0x0001;
+inline constexpr std::uint16_t kSwitchedOn = 0x0002;
 inline constexpr std::uint16_t kOperationEnabled = 0x0004;
 inline constexpr std::uint16_t kFault = 0x0008;
 inline constexpr std::uint16_t kSwitchingOnInhibited = 0x0040;

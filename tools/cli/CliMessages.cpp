@@ -122,6 +122,17 @@ constexpr Entry kEntries[] = {
      "no \"target reached\" within %1 s (position %2); the start bit is cleared",
      "kein \"Ziel erreicht\" innerhalb %1 s (Position %2); das Startbit ist gelöscht"},
     {Id::TargetReached, "target reached: position %1", "Ziel erreicht: Position %1"},
+    {Id::OutputFailed, "standard output could not be written",
+     "die Standardausgabe konnte nicht geschrieben werden"},
+    {Id::OutputFailedBecause, "standard output could not be written (%1)",
+     "die Standardausgabe konnte nicht geschrieben werden (%1)"},
+    {Id::NoWriteRequest, "not written, the interface has no write request for them: %1",
+     "nicht geschrieben, die Schnittstelle hat keinen Schreibauftrag dafür: %1"},
+    {Id::HeadingAccess, "access", "Zugriff"},
+    {Id::AccessProtected, "write-protected", "schreibgeschützt"},
+    {Id::AccessReadOnly, "read-only", "nur lesbar"},
+    {Id::ReadOnlyDifferences, "the drive holds the file's settings; %1 read-only values differ",
+     "der Antrieb hat die Einstellungen der Datei; %1 nur lesbare Werte weichen ab"},
 };
 
 constexpr bool InIdOrder() {
@@ -130,7 +141,7 @@ constexpr bool InIdOrder() {
             return false;
         }
     }
-    return std::size(kEntries) == static_cast<std::size_t>(Id::TargetReached) + 1;
+    return std::size(kEntries) == static_cast<std::size_t>(Id::ReadOnlyDifferences) + 1;
 }
 static_assert(InIdOrder(), "one entry per Id, in the order of Id");
 

@@ -80,6 +80,13 @@ enum class Id {
     DriveFault,
     NoTargetReached,
     TargetReached,
+    OutputFailed,
+    OutputFailedBecause,
+    NoWriteRequest,
+    HeadingAccess,
+    AccessProtected,
+    AccessReadOnly,
+    ReadOnlyDifferences,
 };
 
 // Reads the stored UI language and sets it for these messages and the texts of the bus layer.

@@ -2,6 +2,10 @@
 
 #include "CliMessages.h"
 
+#include <QString>
+
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 
 void CommandDispatcher::Add(std::string name, std::string summary, Handler handler) {
@@ -33,6 +37,25 @@ Example:
 
 int CommandDispatcher::Run(const std::vector<std::string>& arguments, std::ostream& out,
                            std::ostream& err) const {
+    const int status = dispatch(arguments, out, err);
+    // A full disk or a closed pipe behind standard output must not pass for a result.
+    errno = 0;
+    out.flush();
+    const int reason = errno;
+    if (out) {
+        return status;
+    }
+    const QString why = reason != 0 ? QString::fromLocal8Bit(std::strerror(reason)) : QString();
+    err << "trelvik-cli: "
+        << cli_message::line(why.isEmpty() ? cli_message::Id::OutputFailed
+                                           : cli_message::Id::OutputFailedBecause,
+                             {why})
+        << '\n';
+    return status == exit_status::kDone ? exit_status::kDriveError : status;
+}
+
+int CommandDispatcher::dispatch(const std::vector<std::string>& arguments, std::ostream& out,
+                                std::ostream& err) const {
     if (arguments.empty()) {
         PrintUsage(err);
         return kUsageError;

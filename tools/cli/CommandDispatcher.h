@@ -19,9 +19,13 @@ public:
                                       std::ostream& err)>;
 
     void Add(std::string name, std::string summary, Handler handler);
+    // Runs the command. Output that did not reach standard output ends with a message, and with
+    // exit status 1 where the command itself succeeded.
     int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) const;
 
 private:
+    int dispatch(const std::vector<std::string>& arguments, std::ostream& out,
+                 std::ostream& err) const;
     void PrintUsage(std::ostream& stream) const;
 
     struct Command {

@@ -52,6 +52,7 @@ void CommandOutput::line(const QString& text) {
 void CommandOutput::document(const QJsonObject& object) {
     endProgress();
     out_ << QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString();
+    documentPrinted_ = true;
 }
 
 void CommandOutput::progress(int done, int total, const QString& what) {

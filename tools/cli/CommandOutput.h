@@ -21,6 +21,7 @@ public:
     void line(const QString& text);
     // The document, indented; with --json the one thing a command prints.
     void document(const QJsonObject& object);
+    bool documentPrinted() const { return documentPrinted_; }
 
     // "done/total" over itself on one line, only on a terminal and never with --json.
     void progress(int done, int total, const QString& what);
@@ -37,4 +38,5 @@ private:
     bool json_;
     bool terminal_;
     bool progressShown_ = false;
+    bool documentPrinted_ = false;
 };

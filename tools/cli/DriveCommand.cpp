@@ -1,9 +1,13 @@
 #include "DriveCommand.h"
 
+#include "AtomicFile.h"
 #include "CliMessages.h"
 #include "ConsoleDialogService.h"
 #include "ExitStatus.h"
 #include "Interruption.h"
+#include "TProfibus.h"
+
+#include <QDir>
 
 #include <charconv>
 #include <ostream>
@@ -22,6 +26,15 @@ std::optional<int> WholeNumber(std::string_view text) {
     return value;
 }
 
+// With --json a run prints one document whatever happened: when the command printed none, the
+// error that ended it and the exit status.
+void PrintErrorDocument(CommandOutput& output, int status, const std::string& message) {
+    if (output.json() && !output.documentPrinted()) {
+        output.document(
+            {{QStringLiteral("error"), ArgumentText(message)}, {QStringLiteral("status"), status}});
+    }
+}
+
 int RunDriveCommand(const std::string& name, DriveCommand& command,
                     const std::vector<std::string>& arguments, std::ostream& out,
                     std::ostream& err) {
@@ -37,18 +50,19 @@ int RunDriveCommand(const std::string& name, DriveCommand& command,
         out << command.usage() << "\n\n" << command.help() << '\n' << kConnectionOptionsHelp;
         return exit_status::kDone;
     }
+    CommandOutput output(out, commandLine->json, CommandOutput::isTerminal(out));
     if (const std::optional<DriveSession::Failure> failure = command.parse(*commandLine)) {
         err << prefix << failure->message << '\n';
         if (failure->status == exit_status::kUsage) {
             err << command.usage() << '\n';
         }
+        PrintErrorDocument(output, failure->status, failure->message);
         return failure->status;
     }
 
     ConsoleDialogService dialogs(err);
     DriveSession session(commandLine->connection, dialogs);
-    CommandOutput output(out, commandLine->json, CommandOutput::isTerminal(out));
-    DriveContext context{*commandLine, session, output, err, prefix};
+    DriveContext context{*commandLine, session, output, err, prefix, {}};
     const std::optional<DriveSession::Failure> notOpened =
         command.reach() == DriveCommand::Reach::Drive ? session.open() : session.openInterface();
     int status = notOpened ? context.fail(*notOpened) : command.run(context);
@@ -58,16 +72,20 @@ int RunDriveCommand(const std::string& name, DriveCommand& command,
         context.report(cli_message::line(cli_message::Id::Interrupted));
         status = exit_status::kInterrupted;
     }
+    if (status != exit_status::kDone) {
+        PrintErrorDocument(output, status, context.lastMessage);
+    }
     return status;
 }
 
 } // namespace
 
-void DriveContext::report(const std::string& message) const {
+void DriveContext::report(const std::string& message) {
     err << prefix << message << '\n';
+    lastMessage = message;
 }
 
-int DriveContext::fail(const DriveSession::Failure& failure) const {
+int DriveContext::fail(const DriveSession::Failure& failure) {
     report(failure.message);
     return failure.status;
 }
@@ -148,4 +166,31 @@ std::optional<std::int32_t> ParseValue(const std::string& text) {
         return std::nullopt;
     }
     return value;
+}
+
+WriteTableVariant WriteTableOf(const ConnectionSettings& connection) {
+    return connection.family == TProfibus::kFamilySofting ? WriteTableVariant::Softing
+                                                          : WriteTableVariant::Standard;
+}
+
+bool HasWriteRequest(int code, int pnu, WriteTableVariant variant) {
+    const PkwAddress request = WriteRequestAddress(code, 0, variant);
+    const int identifier = RequestIdentifier(request.PKE);
+    const bool writes = identifier == 2 || identifier == 3 || identifier == 7 || identifier == 8;
+    return writes && (request.PKE & 0x07FF) == pnu;
+}
+
+std::string CannotWriteMessage(const QString& path, const QString& error) {
+    const QString named = QStringLiteral("Cannot write %1: ").arg(QDir::toNativeSeparators(path));
+    const QString reason = error.startsWith(named) ? error.mid(named.size()) : error;
+    return cli_message::line(cli_message::Id::CannotWrite, {path}) +
+           (reason.isEmpty() ? std::string() : " (" + reason.toStdString() + ")");
+}
+
+std::optional<DriveSession::Failure> CheckWritable(const QString& path) {
+    QString error;
+    if (AtomicFile::checkWritable(path, &error)) {
+        return std::nullopt;
+    }
+    return UsageFailure(CannotWriteMessage(path, error));
 }

@@ -4,6 +4,7 @@
 #include "CommandOutput.h"
 #include "DriveCommandLine.h"
 #include "DriveSession.h"
+#include "ParameterAddressing.h"
 
 #include <QString>
 
@@ -22,11 +23,13 @@ struct DriveContext {
     std::ostream& err;
     // "trelvik-cli COMMAND: ", before every message.
     std::string prefix;
+    // The last message reported, for the JSON document of a run that ends without one.
+    std::string lastMessage;
 
     // Writes the message for the user, "trelvik-cli COMMAND: message", to the error stream.
-    void report(const std::string& message) const;
+    void report(const std::string& message);
     // Reports the failure and gives its exit status.
-    int fail(const DriveSession::Failure& failure) const;
+    int fail(const DriveSession::Failure& failure);
 };
 
 // One command that talks to the drive. The dispatcher makes a new one for every run: the common
@@ -79,3 +82,16 @@ struct ParameterAddress {
 
 // A decimal integer that fits 32 bits, with an optional sign.
 std::optional<std::int32_t> ParseValue(const std::string& text);
+
+// The write table of the interface family the connection uses.
+WriteTableVariant WriteTableOf(const ConnectionSettings& connection);
+// Whether the write table sends code as a write request to parameter pnu. Any other code would go
+// out as some other request, or as none, and never be answered.
+bool HasWriteRequest(int code, int pnu, WriteTableVariant variant);
+
+// "FILE: cannot be written (reason)" from the error of a failed save, which may name the file
+// itself ("Cannot write FILE: reason").
+std::string CannotWriteMessage(const QString& path, const QString& error);
+// Exit status 2 with that message when no file could be written at path: checked before the
+// work whose result goes there, so a recording or a long read is not lost at the end.
+std::optional<DriveSession::Failure> CheckWritable(const QString& path);

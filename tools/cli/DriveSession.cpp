@@ -12,6 +12,7 @@
 #include "TProfibus.h"
 
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -24,6 +25,8 @@ constexpr std::chrono::milliseconds kExchangePause{10};
 // Exchanges after opening in which a traversing task still running from before loses its start
 // bit.
 constexpr int kSettleRounds = 3;
+// The longest a drive takes to ramp down to "ready to switch on" once its switch-on bit is low.
+constexpr std::chrono::seconds kSwitchOffLimit{10};
 
 QString IdentText(int ident) {
     return QString::number(ident & 0xFFFF, 16).toUpper().rightJustified(4, QLatin1Char('0'));
@@ -119,6 +122,31 @@ void DriveSession::settle() {
     }
 }
 
+void DriveSession::switchOff() {
+    link_.setControlWordBits(control_word::kOff1, false);
+    const auto deadline = std::chrono::steady_clock::now() + kSwitchOffLimit;
+    for (;;) {
+        // A read, not a bare exchange: a drive that has gone from the line ends the wait.
+        if (!link_.read(drive_parameter::kActualPosition, 0, true).answered()) {
+            return;
+        }
+        const std::uint16_t status = link_.statusWord();
+        const bool ready =
+            (status & status_word::kReadyToSwitchOn) && !(status & status_word::kSwitchedOn);
+        if (ready || (status & status_word::kFault) ||
+            std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+        std::this_thread::sleep_for(kExchangePause);
+    }
+    // "AUS 2" with the switch-on bit high: a drive that is ready to switch on inhibits switching
+    // on until it sees that bit low again, as after power-up.
+    link_.setControlWordBits(control_word::kOff1, true);
+    link_.setControlWordBits(control_word::kOff2, false);
+    link_.exchangeProcessData();
+    link_.setControlWordBits(control_word::kOff2, true);
+}
+
 void DriveSession::scanBus(ScanGrid& grid) {
     if (TProfibus* facade = link_.facade()) {
         facade->ScanBus(grid);
@@ -168,6 +196,9 @@ void DriveSession::close() {
         const CriticalSectionLock lock = link_.hold();
         link_.setControlWordBits(control_word::kEnableOperation, false);
         link_.read(drive_parameter::kActualPosition, 0, true);
+        if (switchOffAtClose_) {
+            switchOff();
+        }
     }
     stopExchange();
     connected_ = false;

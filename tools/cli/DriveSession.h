@@ -26,7 +26,7 @@ class ScanGrid;
 // program's Init opens it, and a drive link over it. While the drive is connected a thread keeps
 // the data exchange going, so the drive never misses its master between two requests. Closing
 // (also at destruction, after Ctrl+C) clears the start bit in one last exchange, as the program's
-// close does, and closes the interface.
+// close does, and closes the interface. A drive the command switched on is switched off first.
 class DriveSession : private ProfibusHost, private StatusSink, private CyclicThreadLink {
 public:
     // Why a command could not go on: its exit status and the message for the user.
@@ -50,6 +50,11 @@ public:
     std::optional<Failure> open();
     // The interface alone, for a scan of the bus.
     std::optional<Failure> openInterface();
+    // The command switched the drive on: closing switches it off again in order, so the drive
+    // has no lost master to report once the interface has left the bus, and leaves it switching
+    // on inhibited, as the command found it, so the next connection's control word does not
+    // switch it on.
+    void switchOffAtClose() { switchOffAtClose_ = true; }
     // The live list into the grid, as the bus-scan window reads it.
     void scanBus(ScanGrid& grid);
     void close();
@@ -91,6 +96,7 @@ private:
 
     std::optional<Failure> createFacade();
     void settle();
+    void switchOff();
     void exchangeLoop();
     void stopExchange();
 
@@ -101,6 +107,7 @@ private:
     BusDriveLink link_{[this] { return &busLock_; }};
     bool interfaceOpen_ = false;
     bool connected_ = false;
+    bool switchOffAtClose_ = false;
     // True while closing: the last exchange goes out even after an interruption.
     std::atomic<bool> closing_ = false;
 

@@ -67,7 +67,9 @@ public:
     int run(DriveContext& context) override {
         DriveLink& link = context.session.link();
         const bool ppo2 = context.session.settings().telegram == 1;
-        switchOn(link);
+        if (switchOn(link)) {
+            context.session.switchOffAtClose();
+        }
         if (std::optional<DriveSession::Failure> failure = prepare(context, ppo2)) {
             return context.fail(*failure);
         }
@@ -128,13 +130,18 @@ protected:
 private:
     // The drive switches on only once it has seen bit 0 of the control word low: the program's
     // Init gives it that with the zero telegram of its setup upload, the Position tab with
-    // "AUS 1". A drive that still inhibits switching on gets the "AUS 1" pulse.
-    static void switchOn(DriveLink& link) {
+    // "AUS 1". A drive that still inhibits switching on gets the "AUS 1" pulse. True unless the
+    // drive was switched on before.
+    static bool switchOn(DriveLink& link) {
         link.exchangeProcessData();
+        if (link.statusWord() & status_word::kSwitchedOn) {
+            return false;
+        }
         if (link.statusWord() & status_word::kSwitchingOnInhibited) {
             traversing_task::PulseOff(link, control_word::kOff1);
             link.exchangeProcessData();
         }
+        return true;
     }
 
     int finish(DriveContext& context, const task_wait::Outcome& outcome) {

@@ -59,6 +59,8 @@ unwritable file, no or a wrong service password, 3 no connection or no answer.
                     data_files::LoadMotorTexts(path_, table_, texts_)) {
                 return UsageFailure(data_files::Describe(*problem, path_).toStdString());
             }
+        } else if (std::optional<DriveSession::Failure> failure = CheckWritable(path_)) {
+            return failure;
         }
         return checkPassword();
     }
@@ -91,8 +93,7 @@ unwritable file, no or a wrong service password, 3 no connection or no answer.
             const MotorParameterFile::SaveOutcome saved =
                 MotorParameterFile::Save(path_, table_, texts_);
             if (!saved.saved) {
-                return context.fail(
-                    {exit_status::kUsage, cli_message::line(Id::CannotWrite, {path_})});
+                return context.fail(UsageFailure(CannotWriteMessage(path_, saved.error)));
             }
         }
         if (context.output.json()) {

@@ -6,7 +6,6 @@
 #include "ParameterAddressing.h"
 #include "ParameterListTransfer.h"
 #include "ParameterTransaction.h"
-#include "TProfibus.h"
 
 #include <QJsonArray>
 
@@ -159,6 +158,7 @@ Exit status: 0 every parameter written, 1 the drive refused one, 2 wrong argumen
     }
 
     std::optional<DriveSession::Failure> parse(const DriveCommandLine& commandLine) override {
+        variant_ = WriteTableOf(commandLine.connection);
         for (const std::string& argument : commandLine.arguments) {
             if (argument.starts_with('-')) {
                 return UsageFailure(cli_message::line(Id::UnknownOption, {ArgumentText(argument)}));
@@ -173,12 +173,7 @@ Exit status: 0 every parameter written, 1 the drive refused one, 2 wrong argumen
             if (!address || !value) {
                 return UsageFailure(cli_message::line(Id::Assignment, {ArgumentText(argument)}));
             }
-            const WriteTableVariant variant =
-                commandLine.connection.family == TProfibus::kFamilySofting
-                    ? WriteTableVariant::Softing
-                    : WriteTableVariant::Standard;
-            if (std::optional<DriveSession::Failure> failure =
-                    checkWritable(argument, *address, variant)) {
+            if (std::optional<DriveSession::Failure> failure = checkWritable(argument, *address)) {
                 return failure;
             }
             writes_.push_back({*address, *value});
@@ -195,9 +190,17 @@ Exit status: 0 every parameter written, 1 the drive refused one, 2 wrong argumen
         for (const auto& [address, value] : writes_) {
             DriveLink& link = context.session.link();
             context.session.takeRefusal();
-            const int result = address.index
-                                   ? link.writeElement(address.number, *address.index, value)
-                                   : link.write(address.number, value);
+            int result = 0;
+            if (address.index) {
+                // The whole request goes as the code: the table passes a code it does not know
+                // (these are above every code it knows) on as PKE, with IND as given.
+                const PkwAddress request =
+                    *ElementWriteAddress(address.number, *address.index, variant_);
+                result = link.writeElement(static_cast<std::uint16_t>(request.PKE),
+                                           static_cast<std::uint16_t>(request.IND), value);
+            } else {
+                result = link.write(address.number, value);
+            }
             if (result == 0) {
                 report.done(address, value);
             } else if (report.failed(address, context.session.failureOf(result, address.text()),
@@ -211,16 +214,13 @@ Exit status: 0 every parameter written, 1 the drive refused one, 2 wrong argumen
 private:
     // A code the request table does not know would go out as some other request; an index only
     // reaches the drive for the array parameters whose requests carry one.
-    static std::optional<DriveSession::Failure> checkWritable(const std::string& argument,
-                                                              const ParameterAddress& address,
-                                                              WriteTableVariant variant) {
-        const PkwAddress plain = WriteRequestAddress(address.number, 0, variant);
-        const int identifier = RequestIdentifier(plain.PKE);
-        if (identifier != 2 && identifier != 3 && identifier != 7 && identifier != 8) {
+    std::optional<DriveSession::Failure> checkWritable(const std::string& argument,
+                                                       const ParameterAddress& address) const {
+        if (!HasWriteRequest(address.number, address.number, variant_)) {
             return UsageFailure(cli_message::line(
                 Id::NotWritable, {ArgumentText(argument), QString::number(address.number)}));
         }
-        if (address.index && WriteRequestAddress(address.number, 1, variant).IND == plain.IND) {
+        if (address.index && !ElementWriteAddress(address.number, *address.index, variant_)) {
             return UsageFailure(cli_message::line(
                 Id::NoElements, {ArgumentText(argument), QString::number(address.number)}));
         }
@@ -232,6 +232,7 @@ private:
         std::int32_t value;
     };
     std::vector<Write> writes_;
+    WriteTableVariant variant_ = WriteTableVariant::Standard;
 };
 
 } // namespace

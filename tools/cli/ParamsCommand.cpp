@@ -12,7 +12,6 @@
 #include "StoredSettings.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -52,8 +51,9 @@ the catalogue, array elements one by one, kept in .kvd parameter files.
   load FILE.kvd     writes the file's values to the drive (write-protected ones
                     only while the service password is entered in the program)
     --compare         writes nothing: reads the drive and prints the parameters
-                      whose drive value differs from the file (exit status 1 when
-                      there are any)
+                      whose drive value differs from the file, write-protected
+                      and read-only ones marked (exit status 1 when a setting
+                      differs)
     --only-different  writes only the parameters whose drive value differs
 
 Example:
@@ -114,12 +114,10 @@ message names it), 3 no connection or no answer.
         if (entries_.empty()) {
             return UsageFailure(cli_message::line(Id::NoCatalogue, {catalogue}));
         }
+        variant_ = WriteTableOf(commandLine.connection);
         if (save_) {
             file_ = parameter_file::kvdFileName(file_);
-            if (!QFileInfo(file_).absoluteDir().exists()) {
-                return UsageFailure(cli_message::line(Id::CannotWrite, {file_}));
-            }
-            return std::nullopt;
+            return CheckWritable(file_);
         }
         if (!parameter_file::openableName(file_)) {
             return UsageFailure(cli_message::line(Id::NotKvd, {file_}));
@@ -235,8 +233,7 @@ private:
         }
         QString error;
         if (!parameter_file::save(file_, fileRows, &error)) {
-            context.report(cli_message::line(Id::CannotWrite, {file_}) + " (" +
-                           error.toStdString() + ")");
+            context.report(CannotWriteMessage(file_, error));
             return exit_status::kUsage;
         }
         if (context.output.json()) {
@@ -262,8 +259,22 @@ private:
 
     int write(DriveContext& context, const std::optional<std::vector<int>>& only) {
         const bool password = passwordEntered();
+        std::vector<CatalogueEntry> rows;
+        std::vector<int> skipped;
+        for (const CatalogueEntry& entry : entries_) {
+            if (HasWriteRequest(entry.number, entry.parameter, variant_)) {
+                rows.push_back(entry);
+            } else if (entry.writable(password) && values_.contains(entry.number) &&
+                       (!only ||
+                        std::find(only->begin(), only->end(), entry.number) != only->end())) {
+                skipped.push_back(entry.number);
+            }
+        }
+        if (!skipped.empty()) {
+            context.report(cli_message::line(Id::NoWriteRequest, {NumberList(skipped)}));
+        }
         const parameter_list::WritePlan plan =
-            parameter_list::PlanWrite(entries_, fileTexts(), password, only);
+            parameter_list::PlanWrite(rows, fileTexts(), password, only);
         const std::optional<std::int32_t> accessCode =
             password ? std::optional<std::int32_t>(StoredSettings().accessCode()) : std::nullopt;
         const parameter_list::WriteOutcome outcome =
@@ -289,7 +300,8 @@ private:
         if (context.output.json()) {
             context.output.document({{QStringLiteral("written"), JsonNumbers(outcome.written)},
                                      {QStringLiteral("failed"), JsonNumbers(outcome.failed)},
-                                     {QStringLiteral("notSent"), JsonNumbers(outcome.notSent)}});
+                                     {QStringLiteral("notSent"), JsonNumbers(outcome.notSent)},
+                                     {QStringLiteral("skipped"), JsonNumbers(skipped)}});
         } else {
             std::vector<QStringList> rows;
             for (const int number : outcome.written) {
@@ -319,21 +331,28 @@ private:
         if (readStatus != exit_status::kDone && readStatus != exit_status::kDriveError) {
             return readStatus;
         }
-        // As the list marks them: rows the drive answered, whose value differs from the file's
-        // and that a write may change.
+        // Every row the file holds and the drive answered, whose value differs from the file's.
         const bool password = passwordEntered();
         std::vector<const CatalogueEntry*> differing;
         for (const CatalogueEntry& row : rows) {
             const auto drive = outcome.values.find(row.number);
-            if (drive != outcome.values.end() && drive->second != values_.at(row.number) &&
-                row.writable(password)) {
+            if (drive != outcome.values.end() && drive->second != values_.at(row.number)) {
                 differing.push_back(&row);
             }
         }
+        // Measured values and states differ from any file that holds them; only settings make
+        // the drive differ from the file.
+        const auto setting = [](const CatalogueEntry* row) {
+            return !row->readOnly() || row->writeProtected();
+        };
+        const auto settings =
+            static_cast<std::size_t>(std::count_if(differing.begin(), differing.end(), setting));
         if (mode_ == Mode::OnlyDifferent) {
             std::vector<int> numbers;
             for (const CatalogueEntry* row : differing) {
-                numbers.push_back(row->number);
+                if (row->writable(password)) {
+                    numbers.push_back(row->number);
+                }
             }
             return std::max(readStatus, write(context, numbers));
         }
@@ -345,7 +364,8 @@ private:
                     QJsonObject{{QStringLiteral("parameter"), row->number},
                                 {QStringLiteral("name"), row->name},
                                 {QStringLiteral("file"), values_.at(row->number)},
-                                {QStringLiteral("drive"), outcome.values.at(row->number)}});
+                                {QStringLiteral("drive"), outcome.values.at(row->number)},
+                                {QStringLiteral("access"), AccessKey(*row, password)}});
             }
             context.output.document({{QStringLiteral("differences"), differences},
                                      {QStringLiteral("unanswered"), JsonNumbers(outcome.failed)}});
@@ -356,16 +376,34 @@ private:
             for (const CatalogueEntry* row : differing) {
                 table.push_back({QString::number(row->number),
                                  QString::number(values_.at(row->number)),
-                                 QString::number(outcome.values.at(row->number)), row->name});
+                                 QString::number(outcome.values.at(row->number)),
+                                 AccessText(*row, password), row->name});
             }
             context.output.table(
                 {cli_message::text(Id::HeadingParameter), cli_message::text(Id::HeadingFile),
-                 cli_message::text(Id::HeadingDrive), cli_message::text(Id::HeadingName)},
+                 cli_message::text(Id::HeadingDrive), cli_message::text(Id::HeadingAccess),
+                 cli_message::text(Id::HeadingName)},
                 table);
+            const QString count = QString::number(differing.size() - settings);
             context.output.line(
-                cli_message::text(Id::Differences, {QString::number(differing.size())}));
+                settings > 0 ? cli_message::text(Id::Differences, {QString::number(settings)})
+                             : cli_message::text(Id::ReadOnlyDifferences, {count}));
         }
-        return differing.empty() ? readStatus : exit_status::kDriveError;
+        return settings > 0 ? exit_status::kDriveError : readStatus;
+    }
+
+    // Why a load leaves a row as it is: empty for a row it writes.
+    static QString AccessText(const CatalogueEntry& row, bool password) {
+        if (row.writable(password)) {
+            return QString();
+        }
+        return cli_message::text(row.writeProtected() ? Id::AccessProtected : Id::AccessReadOnly);
+    }
+    static QString AccessKey(const CatalogueEntry& row, bool password) {
+        if (row.writable(password)) {
+            return QStringLiteral("writable");
+        }
+        return row.writeProtected() ? QStringLiteral("protected") : QStringLiteral("readOnly");
     }
 
     bool save_ = false;
@@ -373,6 +411,7 @@ private:
     QString file_;
     std::vector<CatalogueEntry> entries_;
     parameter_file::Values values_;
+    WriteTableVariant variant_ = WriteTableVariant::Standard;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "TraceCommand.h"
 
+#include "AtomicFile.h"
 #include "CliMessages.h"
 #include "DriveCommand.h"
 #include "ExitStatus.h"
@@ -8,10 +9,7 @@
 #include "TraceRecord.h"
 #include "TraceSink.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <charconv>
@@ -112,10 +110,7 @@ Exit status: 0 written, 2 wrong arguments or a file that cannot be written,
             return UsageFailure(
                 cli_message::line(Id::ArgumentMissing, {QStringLiteral("-o FILE")}));
         }
-        if (!QFileInfo(file_).absoluteDir().exists()) {
-            return UsageFailure(cli_message::line(Id::CannotWrite, {file_}));
-        }
-        return std::nullopt;
+        return CheckWritable(file_);
     }
 
     int run(DriveContext& context) override {
@@ -137,20 +132,17 @@ Exit status: 0 written, 2 wrong arguments or a file that cannot be written,
             model.record(record);
         }
         model.publish();
-        QSaveFile file(file_);
-        bool written = false;
-        if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-            QTextStream out(&file);
-            if (file_.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
-                model.writeCsv(out);
-            } else {
-                model.writeText(out);
-            }
-            out.flush();
-            written = file.commit();
+        QString text;
+        QTextStream out(&text);
+        if (file_.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+            model.writeCsv(out);
+        } else {
+            model.writeText(out);
         }
-        if (!written) {
-            return context.fail(UsageFailure(cli_message::line(Id::CannotWrite, {file_})));
+        out.flush();
+        QString error;
+        if (!AtomicFile::writeFile(file_, text.toUtf8(), &error)) {
+            return context.fail(UsageFailure(CannotWriteMessage(file_, error)));
         }
         if (context.output.json()) {
             context.output.document(

@@ -46,12 +46,51 @@ TEST_F(Motion, MoveReachesItsTargetWithTheSpeedWrittenAndLeavesTheStartBitCleare
     EXPECT_EQ(DriveValue(41), 8192);
     EXPECT_EQ(recorder->lastWord(1) & kStartBit, 0);
 
-    // The first run's close left the drive to its master-lost fault.
-    ASSERT_EQ(RunCli({"ack"}).status, 0);
+    // The first run switched the drive off again before it left the bus: no ack needed.
     const CliRun people = RunCli({"move", std::to_string(start)});
     EXPECT_EQ(people.status, 0) << people.err;
     EXPECT_EQ(people.out, "target reached: position " + std::to_string(start) + "\n");
     EXPECT_LT(std::abs(DriveStatus().position - start), 1.0);
+}
+
+// The control words of the exchanges from the given one on, each once as long as it stands.
+std::vector<std::uint16_t> ControlWordsFrom(const ExchangeRecorder& recorder, std::size_t from) {
+    std::vector<std::uint16_t> words;
+    const std::vector<ExchangeRecorder::Exchange> exchanges = recorder.exchanges();
+    for (std::size_t i = from; i < exchanges.size(); ++i) {
+        if (words.empty() || words.back() != exchanges[i].controlWord) {
+            words.push_back(exchanges[i].controlWord);
+        }
+    }
+    return words;
+}
+
+// A move switches the drive on; before the interface leaves the bus it switches it off in order:
+// start bit cleared, then the switch-on bit, until the drive is ready to switch on; then "AUS 2"
+// leaves it inhibiting switching on, as it was found. So the drive has no lost master to report
+// and the next motion command, or any other, runs without an ack.
+TEST_F(Motion, AMoveSwitchesTheDriveOffInOrderBeforeLeavingTheBus) {
+    ASSERT_EQ(DriveStatus().state, vdrive::DeviceState::SwitchingOnInhibited);
+    const auto start = static_cast<std::int32_t>(std::lround(DriveStatus().position));
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"move", std::to_string(start + 400)},
+          std::vector<std::string>{"move", std::to_string(start)}}) {
+        const std::size_t from = recorder->exchangeCount();
+        const CliRun run = RunCli(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<std::uint16_t> words = ControlWordsFrom(*recorder, from);
+        ASSERT_GE(words.size(), 4u);
+        const std::vector<std::uint16_t> end(words.end() - 4, words.end());
+        EXPECT_EQ(end, (std::vector<std::uint16_t>{0x447F, 0x446F, 0x446E, 0x446D}))
+            << "start, start bit cleared, switch-on bit cleared, AUS 2";
+        EXPECT_EQ(DriveStatus().state, vdrive::DeviceState::SwitchingOnInhibited);
+        EXPECT_EQ(DriveStatus().activeFaults, 0);
+    }
+    EXPECT_LT(std::abs(DriveStatus().position - start), 1.0);
+    // A command that only reads does not switch the drive on and leaves nothing to report.
+    ASSERT_EQ(RunCli({"read", "40"}).status, 0);
+    EXPECT_EQ(DriveStatus().activeFaults, 0);
+    EXPECT_EQ(RunCli({"move", std::to_string(start + 100)}).status, 0);
 }
 
 TEST_F(Motion, RunBlockRunsTheLoadedBlockToItsTarget) {
@@ -86,6 +125,7 @@ TEST_F(Motion, RunBlockRunsTheLoadedBlockToItsTarget) {
     EXPECT_NE(DriveValue(39), target);
     EXPECT_EQ(recorder->lastWord(1) & kStartBit, 0);
     EXPECT_EQ(recorder->lastWord(6), 0) << "no block stays selected";
+    EXPECT_EQ(DriveStatus().activeFaults, 0) << "switched off before leaving the bus";
 }
 
 // A target far away at 1 % speed: the wait gives up, the drive stops, and the last control word

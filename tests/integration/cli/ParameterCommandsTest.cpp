@@ -1,6 +1,7 @@
 #include "CliTestSupport.h"
 
 #include "ControlWord.h"
+#include "ParameterTable.h"
 
 #include <QJsonArray>
 
@@ -30,6 +31,65 @@ TEST_F(ReadWrite, WrittenValuesReachTheDriveAndReadBackAsATable) {
                         "6          -50000\n"
                         "7          50000\n"
                         "17.1       120\n");
+}
+
+// "write P.IND=V" reaches the element "read P.IND" reads, for every writable element of every
+// array parameter of the drive (the block table's included, whose write table puts the index
+// elsewhere).
+TEST_F(ReadWrite, AnElementWriteReachesTheElementAReadOfItReads) {
+    for (const vdrive::ParameterInfo& parameter : vdrive::parameterTable()) {
+        if (!parameter.isArray()) {
+            continue;
+        }
+        std::vector<std::string> writes;
+        std::vector<std::pair<int, std::int32_t>> expected;
+        for (const vdrive::ValueInfo& element : parameter.values) {
+            if (element.access != vdrive::Access::Free || element.min == element.max) {
+                continue;
+            }
+            std::int32_t value = element.defaultValue < element.max ? element.defaultValue + 1
+                                                                    : element.defaultValue - 1;
+            if (!element.allowed.empty()) {
+                value = element.allowed.back() != element.defaultValue ? element.allowed.back()
+                                                                       : element.allowed.front();
+            }
+            const std::string address =
+                std::to_string(parameter.number) + "." + std::to_string(element.index);
+            writes.push_back(address + "=" + std::to_string(value));
+            expected.emplace_back(element.index, value);
+        }
+        if (writes.empty()) {
+            continue;
+        }
+        writes.insert(writes.begin(), "write");
+        const CliRun written = RunCli(writes);
+        if (parameter.number == 60) {
+            // Its write request has no index: the one element is written as "60".
+            EXPECT_EQ(written.status, 2);
+            continue;
+        }
+        ASSERT_EQ(written.status, 0) << parameter.number << ": " << written.err;
+        for (const auto& [index, value] : expected) {
+            EXPECT_EQ(DriveValue(parameter.number, static_cast<std::uint16_t>(index)), value)
+                << parameter.number << "." << index;
+            const std::string address =
+                std::to_string(parameter.number) + "." + std::to_string(index);
+            const CliRun read = RunCli({"read", address, "--json"});
+            EXPECT_EQ(read.json()["parameters"][0]["value"].toInt(), value) << address;
+        }
+    }
+    // Subindex 16 and 32 in bits 15..4 were elements 1 and 2 (the block selection and the
+    // selected block's position): the drive refuses both now, and neither changed.
+    const std::int32_t selection = DriveValue(20, 1);
+    const std::int32_t position = DriveValue(20, 2);
+    const CliRun high = RunCli({"write", "20.16=7", "20.32=4444"});
+    EXPECT_EQ(high.status, 1);
+    EXPECT_EQ(high.err, "trelvik-cli write: parameter 20.16: the drive refused with error 3 "
+                        "(Incorrect subindex)\n"
+                        "trelvik-cli write: parameter 20.32: the drive refused with error 3 "
+                        "(Incorrect subindex)\n");
+    EXPECT_EQ(DriveValue(20, 1), selection);
+    EXPECT_EQ(DriveValue(20, 2), position);
 }
 
 TEST_F(ReadWrite, JsonOutputCarriesNumberIndexAndValue) {

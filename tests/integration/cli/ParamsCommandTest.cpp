@@ -49,10 +49,10 @@ TEST_F(Params, SavedSetIsComparedAndOnlyTheDifferencesAreWrittenBack) {
 
     const CliRun table = RunCli({"params", "load", file, "--compare"});
     EXPECT_EQ(table.status, 1) << table.err;
-    EXPECT_EQ(table.out, "parameter  file    drive  name\n"
-                         "6          -20000  -100   Lower software limit switch\n"
-                         "7          30000   200    Upper software limit switch\n"
-                         "1701       700     300    Proportional gain\n"
+    EXPECT_EQ(table.out, "parameter  file    drive  access  name\n"
+                         "6          -20000  -100           Lower software limit switch\n"
+                         "7          30000   200            Upper software limit switch\n"
+                         "1701       700     300            Proportional gain\n"
                          "3 parameters differ\n");
     const CliRun compared = RunCli({"params", "load", file, "--compare", "--json"});
     EXPECT_EQ(compared.status, 1);
@@ -72,6 +72,47 @@ TEST_F(Params, SavedSetIsComparedAndOnlyTheDifferencesAreWrittenBack) {
     const CliRun again = RunCli({"params", "load", file, "--compare"});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, "the drive holds the file's values\n");
+}
+
+// A file just saved loads back: the row no write request reaches (21) is left out with a note,
+// not sent, and the load succeeds.
+TEST_F(Params, ASavedFileLoadsBackAndTheRowNoRequestWritesIsNamed) {
+    const std::string file = path("axis.kvd");
+    ASSERT_EQ(RunCli({"params", "save", file}).status, 0);
+    recorder->clear();
+    const CliRun loaded = RunCli({"params", "load", file, "--json"});
+    EXPECT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(loaded.err,
+              "trelvik-cli params: not written, the interface has no write request for them: 21\n");
+    EXPECT_EQ(loaded.json().value(QStringLiteral("skipped")).toArray(), (QJsonArray{21}));
+    EXPECT_EQ(loaded.json().value(QStringLiteral("failed")).toArray(), QJsonArray());
+    EXPECT_TRUE(recorder->requestsFor(21).empty());
+}
+
+// A compare looks at every row of the file: a write-protected or read-only row that differs is
+// listed as such, and a protected one makes the drive differ from the file.
+TEST_F(Params, ACompareReportsProtectedAndReadOnlyRowsThatDiffer) {
+    const std::int32_t motorType = DriveValue(200);
+    const std::string protectedRow =
+        write("motor.kvd", "[Parameter]\n6=" + std::to_string(DriveValue(6)) +
+                               "\n200=" + std::to_string(motorType + 1) + "\n40=123456\n");
+    const CliRun run = RunCli({"params", "load", protectedRow, "--compare"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, "parameter  file    drive  access           name\n"
+                       "40         123456  0      read-only        Actual absolute position (ro)\n"
+                       "200        " +
+                           std::to_string(motorType + 1) + "     " + std::to_string(motorType) +
+                           "    write-protected  Motor type (wp)\n"
+                           "1 parameters differ\n");
+
+    const std::string readOnlyRow = write("position.kvd", "[Parameter]\n40=123456\n");
+    const CliRun measured = RunCli({"params", "load", readOnlyRow, "--compare", "--json"});
+    EXPECT_EQ(measured.status, 0) << measured.err;
+    EXPECT_EQ(Differences(measured), (std::map<int, std::pair<int, int>>{{40, {123456, 0}}}));
+    EXPECT_EQ(measured.json()["differences"][0]["access"].toString(), QStringLiteral("readOnly"));
+    const CliRun people = RunCli({"params", "load", readOnlyRow, "--compare"});
+    EXPECT_EQ(people.out.substr(people.out.rfind('\n', people.out.size() - 2) + 1),
+              "the drive holds the file's settings; 1 read-only values differ\n");
 }
 
 // A plain load writes every writable value of the file, and nothing the file does not hold.
@@ -115,7 +156,8 @@ TEST_F(Params, BadArgumentsAndFilesAreNamedAndNothingIsSent) {
         {{"params", "load", noSection},
          "trelvik-cli params: " + noSection + ": no section [Parameter]\n"},
         {{"params", "save", path("no/such/folder/a.kvd")},
-         "trelvik-cli params: " + path("no/such/folder/a.kvd") + ": cannot be written\n"},
+         "trelvik-cli params: " + path("no/such/folder/a.kvd") +
+             ": cannot be written (No such file or directory)\n"},
     };
     for (const Case& c : cases) {
         const CliRun run = RunCli(c.arguments);
