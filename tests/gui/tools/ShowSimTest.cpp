@@ -195,7 +195,7 @@ private slots:
                  t.ChooseMotor(0);
                  t.rows_[1][3] = "5?";
              },
-             "Block 2, column \"Geschwindigkeit\": \"5?\" is not a number."},
+             "Block 2, column \"Speed\": \"5?\" is not a number."},
             {"zero inertia",
              [](ShowSimTest& t) {
                  t.ChooseMotor(0);

@@ -95,7 +95,7 @@ TEST(UnitConversion, ZeroSpeedFactorRefusesTheRun) {
         {0.01f, 0.00015f, 0.00002, 0, 0.33f, 0.000343f, 0.06f, 160, 1.1f, 0.1f, 68000, 0, 24});
     sim.SetPositionFactor(units.PositionFactor());
     sim.SetSpeedFactor(units.SpeedFactor());
-    EXPECT_NE(sim.CheckInputs().find("speed factor"), std::string::npos);
+    EXPECT_NE(sim.CheckInputs().english.find("speed factor"), std::string::npos);
 }
 
 TEST(UnitConversion, ParametersAreReadOnceAndAFailedReadIsNotCached) {
@@ -164,7 +164,7 @@ TEST(BlockList, EmptyCellEndsTheListAfterItsRow) {
         {"7", "100", "1", "50", "100", "200", "1000"},
     };
     const BlockList list = BuildBlockList(rows, units);
-    EXPECT_EQ(list.error, "");
+    EXPECT_TRUE(list.error.empty());
     EXPECT_FALSE(list.firstBlockEmpty);
     ASSERT_EQ(list.blocks.size(), 2u);
     EXPECT_EQ(list.blocks[0].position, 16380);
@@ -190,7 +190,8 @@ TEST(BlockList, ReportsAnEmptyFirstBlockAndCellsThatAreNoNumbers) {
 
     const BlockList bad = BuildBlockList(
         {{"1", "1", "1", "1", "1", "1", "1"}, {"2", "x5", "1", "1", "1", "1", "1"}}, units);
-    EXPECT_EQ(bad.error, "Block 2, column \"Zeit\": \"x5\" is not a number.");
+    EXPECT_EQ(bad.error.english, "Block 2, column \"Time\": \"x5\" is not a number.");
+    EXPECT_EQ(bad.error.german, "Satz 2, Spalte \"Zeit\": \"x5\" ist keine Zahl.");
 
     std::vector<BlockRow> many(25, BlockRow{"1", "1", "1", "1", "1", "1", "1"});
     EXPECT_EQ(BuildBlockList(many, units).blocks.size(), 20u);
