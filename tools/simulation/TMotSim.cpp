@@ -2,6 +2,7 @@
 
 #include "FixedPoint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -341,6 +342,11 @@ SimulationMessage TMotSim::RunSamples(SimulationRecorder& recorder) {
             v[9] = static_cast<std::int16_t>(
                 TruncToInt32(currentReference * 33.0 * 1000 / 32768 + 0.5));
             v[10] = s.uq;
+            // Finite but huge values may still overflow on their way into the chart's units.
+            if (!std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); })) {
+                stop = NotFinite(counter);
+                break;
+            }
             if (!recorder.Record(counter, counter * 0.0005, v)) {
                 break;
             }

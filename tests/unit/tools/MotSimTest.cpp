@@ -345,3 +345,46 @@ TEST(MotSim, RecordedSeriesKeepTheirExactValues) {
 }
 
 } // namespace
+
+TEST(MotSim, StopsARunWhoseValuesStopBeingFinite) {
+    struct Case {
+        const char* name;
+        void (*spoil)(MotorData&);
+        std::uint64_t seed; // 0: without noise
+        std::int32_t seconds;
+        const char* stoppedAt;
+        std::int64_t recorded; // samples before the stop, without the multiples of 10
+    };
+    const Case cases[] = {
+        {"a tiny inertia", [](MotorData& m) { m.JM = 1e-300; }, 0, 1, "0.0240", 43},
+        {"a negative inertia", [](MotorData& m) { m.JM = -0.00002; }, 0, 3, "1.7875", 3217},
+        {"a huge Ra", [](MotorData& m) { m.Ra = 1e30f; }, 3, 4, "0.0010", 1},
+    };
+    for (const Case& c : cases) {
+        TMotSim sim = MakeFactoryModel();
+        MotorData motor = sim.GetMotorData();
+        c.spoil(motor);
+        sim.SetMotorData(motor);
+        sim.Noise().SetEnabled(c.seed != 0);
+        sim.Noise().Seed(c.seed);
+        sim.SetSimulationTime(c.seconds);
+        SimulationTrace trace;
+        const SimulationMessage stop = sim.Simulate(
+            {PositionBlock(32768, 1280, 1000), PositionBlock(0, 640, 1000, 0x21)}, trace);
+        EXPECT_EQ(stop.english, std::string("The run stopped at ") + c.stoppedAt +
+                                    " s: the model's values are no longer finite numbers. Check "
+                                    "the motor data.")
+            << c.name;
+        EXPECT_EQ(stop.german, std::string("Die Simulation wurde bei ") + c.stoppedAt +
+                                   " s abgebrochen: Die Werte des Modells sind keine endlichen "
+                                   "Zahlen mehr. Bitte die Motordaten prüfen.")
+            << c.name;
+        EXPECT_EQ(static_cast<std::int64_t>(trace.time.size()), c.recorded) << c.name;
+        for (const auto& series : trace.values) {
+            ASSERT_EQ(static_cast<std::int64_t>(series.size()), c.recorded) << c.name;
+            for (const double value : series) {
+                ASSERT_TRUE(std::isfinite(value)) << c.name;
+            }
+        }
+    }
+}
