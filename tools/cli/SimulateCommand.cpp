@@ -1,7 +1,10 @@
 #include "SimulateCommand.h"
 
-#include "SimulationCsv.h"
+#include "AtomicFile.h"
+#include "SimulationCsvWriter.h"
 #include "SimulationFile.h"
+
+#include <QFile>
 
 #include <charconv>
 #include <fstream>
@@ -42,8 +45,13 @@ FILE holds "key = value" lines; "#" starts a comment.
                                  one block in user units, time in 0.5 ms, current
                                  in mA; up to 20 lines, in table order
 
+The rows are written while the run goes on, so a run of any length takes little
+memory. With -o the file is replaced only by a complete CSV: a run that fails
+leaves the old file as it was.
+
 Exit status: 0 done, 2 wrong arguments or a file that cannot be used (the message
-names the line), 1 the CSV could not be written.
+names the line), 1 the CSV could not be written, or the run stopped because the
+model's values stopped being finite numbers (extreme motor data).
 )";
 
 } // namespace
@@ -118,22 +126,41 @@ void AddSimulateCommand(CommandDispatcher& dispatcher) {
             }
             sim.Noise().SetEnabled(!noNoise);
             sim.Noise().Seed(seed.value_or(1));
-            SimulationTrace trace;
-            sim.Simulate(std::move(*blocks), trace);
+            const auto stopped = [&](const SimulationMessage& stop) {
+                err << file << ": " << stop.english << '\n';
+                return 1;
+            };
 
             if (output.empty()) {
-                WriteSimulationCsv(trace, out);
+                SimulationCsvWriter writer([&out](std::string_view piece) {
+                    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+                    return static_cast<bool>(out);
+                });
+                const SimulationMessage stop = sim.Simulate(std::move(*blocks), writer);
+                writer.Finish();
+                out.flush();
+                if (!stop.empty()) {
+                    return stopped(stop);
+                }
                 return out ? 0 : 1;
             }
-            std::ofstream csv(output, std::ios::binary | std::ios::trunc);
-            if (csv) {
-                WriteSimulationCsv(trace, csv);
-                csv.close();
-            }
-            if (!csv) {
-                err << output << ": cannot be written\n";
+            // A failed or stopped run leaves the old file: the CSV replaces it only when whole.
+            AtomicFile csv(QFile::decodeName(QByteArray::fromStdString(output)));
+            const auto cannotWrite = [&] {
+                err << csv.errorString().toStdString() << '\n';
                 return 1;
+            };
+            if (!csv.open()) {
+                return cannotWrite();
             }
-            return 0;
+            SimulationCsvWriter writer([&csv](std::string_view piece) {
+                return csv.write(
+                    QByteArrayView(piece.data(), static_cast<qsizetype>(piece.size())));
+            });
+            const SimulationMessage stop = sim.Simulate(std::move(*blocks), writer);
+            if (!stop.empty()) {
+                return stopped(stop);
+            }
+            return writer.Finish() && csv.commit() ? 0 : cannotWrite();
         });
 }

@@ -124,6 +124,7 @@ std::string ParseSimulationFile(std::istream& in, SimulationInput& input) {
                 return where + "the block table holds at most 20 blocks";
             }
             input.blocks.push_back(row);
+            input.blockLines.push_back(number);
             continue;
         }
         if (key == "motor") {
@@ -176,8 +177,10 @@ std::string ParseSimulationFile(std::istream& in, SimulationInput& input) {
             }
         } else if (key == "start_position") {
             error = needInt(input.startPosition);
+            input.startPositionLine = number;
         } else if (key == "start_speed") {
             error = needInt(input.startSpeed);
+            input.startSpeedLine = number;
         } else if (key == "time") {
             error = needInt(input.time);
             if (error.empty() && input.time < 0) {
@@ -240,16 +243,25 @@ std::optional<std::vector<RefTab_st>> PrepareSimulation(const SimulationInput& i
         });
     }
 
+    const auto where = [](int line) { return "line " + std::to_string(line) + ": "; };
     BlockList list = BuildBlockList(input.blocks, units);
     if (list.failed) {
-        error = list.error;
+        error = where(input.blockLines[list.failedRow]) + list.error.english;
         return std::nullopt;
     }
-    const auto startPosition = units.ConvertPosition(input.startPosition);
-    const auto startSpeed = units.ConvertSpeed(input.startSpeed);
-    if (!startPosition || !startSpeed) {
-        error = units.Error();
+    // The file gives every parameter, so a conversion can fail only by leaving 32 bits.
+    const auto outOfRange = [&](int line, const char* key, std::int32_t value) {
+        error = where(line) + "\"" + key + " = " + std::to_string(value) +
+                "\" gives a value outside the drive's 32-bit range";
         return std::nullopt;
+    };
+    const auto startPosition = units.ConvertPosition(input.startPosition);
+    if (!startPosition) {
+        return outOfRange(input.startPositionLine, "start_position", input.startPosition);
+    }
+    const auto startSpeed = units.ConvertSpeed(input.startSpeed);
+    if (!startSpeed) {
+        return outOfRange(input.startSpeedLine, "start_speed", input.startSpeed);
     }
     sim.SetMotorData(input.motor);
     sim.SetControllerValues(input.controller);
@@ -259,7 +271,7 @@ std::optional<std::vector<RefTab_st>> PrepareSimulation(const SimulationInput& i
     sim.SetSimulationTime(input.time);
     sim.SetPositionFactor(units.PositionFactor());
     sim.SetSpeedFactor(units.SpeedFactor());
-    error = sim.CheckInputs();
+    error = sim.CheckInputs().english;
     if (!error.empty()) {
         return std::nullopt;
     }

@@ -23,12 +23,16 @@ struct SimulationInput {
     std::int32_t startSpeed = 0;
     std::int32_t time = 4;
     std::vector<BlockRow> blocks;
+    // Where the values stand in the file, for messages about them (0: not given).
+    std::vector<int> blockLines;
+    int startPositionLine = 0;
+    int startSpeedLine = 0;
 };
 
 // Reads a simulation file. Returns an empty text, or what is wrong, naming the line.
 std::string ParseSimulationFile(std::istream& in, SimulationInput& input);
 
 // Converts the input into the model's units and sets up the model; returns the blocks to run,
-// or nothing with error set.
+// or nothing with error set (naming the line of a value that leaves the drive's 32 bits).
 std::optional<std::vector<RefTab_st>> PrepareSimulation(const SimulationInput& input, TMotSim& sim,
                                                         std::string& error);

@@ -5,12 +5,26 @@
 #include <charconv>
 #include <cmath>
 
+using fixed_point::FitsInt32;
 using fixed_point::TruncToInt32;
 
 namespace {
 
+// The block table's column headings, as it shows them in German and in English.
 constexpr std::array<std::string_view, 7> kColumnNames{
-    "Position", "Zeit", "Mode", "Geschwindigkeit", "Beschleunigung", "Bremsung", "Strom"};
+    "Position", "Zeit", "Modus", "Geschwindigkeit", "Beschleunigung", "Bremsung", "Strom"};
+constexpr std::array<std::string_view, 7> kEnglishColumnNames{
+    "Position", "Time", "Mode", "Speed", "Acceleration", "Deceleration", "Current"};
+constexpr std::size_t kTimeColumn = 1;
+
+SimulationMessage CellMessage(std::size_t row, std::size_t column, const std::string& cell,
+                              const char* englishProblem, const char* germanProblem) {
+    const std::string quoted = "\"" + cell + "\" ";
+    return {"Block " + std::to_string(row + 1) + ", column \"" +
+                std::string(kEnglishColumnNames[column]) + "\": " + quoted + englishProblem,
+            "Satz " + std::to_string(row + 1) + ", Spalte \"" + std::string(kColumnNames[column]) +
+                "\": " + quoted + germanProblem};
+}
 
 } // namespace
 
@@ -40,13 +54,19 @@ BlockList BuildBlockList(const std::vector<BlockRow>& rows, UnitConversion& unit
                 list.firstBlockEmpty = r == 0 && column == 0;
                 return list;
             }
+            const auto fail = [&](SimulationMessage error) {
+                list.failed = true;
+                list.error = std::move(error);
+                list.failedRow = r;
+                return list;
+            };
             const std::optional<double> value = ParseNumber(cell);
             if (!value) {
-                list.failed = true;
-                list.error = "Block " + std::to_string(r + 1) + ", column \"" +
-                             std::string(kColumnNames[column]) + "\": \"" + cell +
-                             "\" is not a number.";
-                return list;
+                return fail(CellMessage(r, column, cell, "is not a number.", "ist keine Zahl."));
+            }
+            if (column != kTimeColumn && !FitsInt32(*value)) {
+                return fail(CellMessage(r, column, cell, "lies outside the 32-bit range.",
+                                        "liegt ausserhalb des 32-Bit-Bereichs."));
             }
             const std::int32_t whole = TruncToInt32(*value);
             std::optional<std::int32_t> converted;
@@ -83,9 +103,12 @@ BlockList BuildBlockList(const std::vector<BlockRow>& rows, UnitConversion& unit
                 continue;
             }
             if (!converted) {
-                list.failed = true;
-                list.error = units.Error();
-                return list;
+                return fail(units.OutOfRange()
+                                ? CellMessage(r, column, cell,
+                                              "gives a value outside the drive's 32-bit range.",
+                                              "ergibt einen Wert ausserhalb des 32-Bit-Bereichs "
+                                              "des Antriebs.")
+                                : SimulationMessage{units.Error(), units.Error()});
             }
         }
     }

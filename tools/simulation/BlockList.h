@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RefTab_st.h"
+#include "SimulationMessage.h"
 #include "UnitConversion.h"
 
 #include <array>
@@ -18,10 +19,12 @@ struct BlockList {
     std::vector<RefTab_st> blocks;
     // The first row has no position: the run goes on with an empty list, but the user is told.
     bool firstBlockEmpty = false;
-    // The list could not be built: a cell is not a number or a parameter read failed. error
-    // says why, unless the drive link has told the user already.
+    // The list could not be built: a cell is not a number, holds or gives a value outside the
+    // drive's 32 bits, or a parameter read failed. error says why, unless the drive link has
+    // told the user already; failedRow is the row (0-based) that stopped it.
     bool failed = false;
-    std::string error;
+    SimulationMessage error;
+    std::size_t failedRow = 0;
 };
 
 // A number typed into a cell, with blanks around it allowed; nothing for anything else.

@@ -12,6 +12,11 @@ constexpr std::int32_t Wrap32(std::int64_t value) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
 }
 
+// Whether truncating toward zero leaves the value within 32 bits.
+constexpr bool FitsInt32(double x) {
+    return x > -2147483649.0 && x < 2147483648.0;
+}
+
 // Truncates toward zero into 32 bits. A value outside 32 bits wraps; one outside 64 bits or not
 // a number (only reachable with extreme motor data) gives 0 instead of undefined behaviour.
 inline std::int32_t TruncToInt32(double x) {

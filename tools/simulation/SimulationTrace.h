@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SimulationRecorder.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -43,13 +45,25 @@ inline constexpr std::array<SimulationSeries, 11> kSimulationSeries{{
     {SimulationChart::Current, 1, kTraceRed, "current_reference"},
     {SimulationChart::VoltageReference, 0, kTraceBlue, "voltage_reference"},
 }};
-inline constexpr int kSimulationSeriesCount = static_cast<int>(kSimulationSeries.size());
+static_assert(kSimulationSeries.size() == kSimulationSeriesCount);
 
 // The recorded points of one run: one time (seconds) per recorded sample and one value per
 // series. Held as whole vectors so charts and files take them in one piece.
-struct SimulationTrace {
+struct SimulationTrace : SimulationRecorder {
     std::vector<double> time;
     std::array<std::vector<double>, kSimulationSeriesCount> values;
+
+    void Begin(std::size_t samples) override {
+        Clear();
+        Reserve(samples);
+    }
+    bool Record(std::int64_t, double seconds, const SimulationValues& sample) override {
+        time.push_back(seconds);
+        for (int i = 0; i < kSimulationSeriesCount; ++i) {
+            values[i].push_back(sample[i]);
+        }
+        return true;
+    }
 
     void Clear() {
         time.clear();

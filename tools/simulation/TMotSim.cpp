@@ -2,7 +2,9 @@
 
 #include "FixedPoint.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 using fixed_point::SaturateFixed;
@@ -29,34 +31,52 @@ bool IsPositionMode(std::int32_t mode) {
     return kind == 1 || kind == 2;
 }
 
+SimulationMessage NotFinite(std::int64_t sample) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.4f", sample * 0.0005);
+    return {std::string("The run stopped at ") + seconds +
+                " s: the model's values are no longer finite numbers. Check the motor data.",
+            std::string("Die Simulation wurde bei ") + seconds +
+                " s abgebrochen: Die Werte des Modells sind keine endlichen Zahlen mehr. Bitte "
+                "die Motordaten prüfen."};
+}
+
 } // namespace
 
-std::string TMotSim::CheckInputs() const {
-    if (motor_.JM + motor_.JL == 0) {
-        return "The inertia JM + JL is 0; the motor cannot accelerate.";
-    }
+SimulationMessage TMotSim::CheckInputs() const {
     struct Divisor {
         double value;
-        const char* message;
+        const char* english;
+        const char* german;
     };
     const Divisor divisors[] = {
-        {motor_.kn, "The speed constant kn is 0."},
-        {motor_.kiq, "The current scaling factor kiq is 0."},
-        {motor_.Li, "The winding inductance Li is 0."},
-        {motor_.Cext, "The DC-link capacitance Cext is 0."},
-        {motor_.Vs, "The supply voltage Vs is 0; the DC link would have no voltage."},
+        {motor_.JM + motor_.JL, "The inertia JM + JL is 0; the motor cannot accelerate.",
+         "Die Trägheit JM + JL ist 0; der Motor kann nicht beschleunigen."},
+        {motor_.kn, "The speed constant kn is 0.", "Die Drehzahlkonstante kn ist 0."},
+        {motor_.kiq, "The current scaling factor kiq is 0.", "Der Stromfaktor kiq ist 0."},
+        {motor_.Li, "The winding inductance Li is 0.", "Die Wicklungsinduktivität Li ist 0."},
+        {motor_.Cext, "The DC-link capacitance Cext is 0.",
+         "Die Zwischenkreiskapazität Cext ist 0."},
+        {motor_.Vs, "The supply voltage Vs is 0; the DC link would have no voltage.",
+         "Die Versorgungsspannung Vs ist 0; der Zwischenkreis hätte keine Spannung."},
         {static_cast<double>(positionFactor_),
-         "The position factor is 0; check the drive's gearing and unit parameters."},
-        {speedFactor_, "The speed factor is 0: the position factor is smaller than the samples "
-                       "per time unit, so no speed can be expressed."},
+         "The position factor is 0; check the drive's gearing and unit parameters.",
+         "Der Positionsfaktor ist 0; bitte die Getriebe- und Einheitenparameter des Antriebs "
+         "prüfen."},
+        {speedFactor_,
+         "The speed factor is 0: the position factor is smaller than the samples per time unit, "
+         "so no speed can be expressed.",
+         "Der Geschwindigkeitsfaktor ist 0: Der Positionsfaktor ist kleiner als die Abtastungen "
+         "pro Zeiteinheit, daher lässt sich keine Geschwindigkeit ausdrücken."},
     };
     for (const auto& divisor : divisors) {
         if (divisor.value == 0) {
-            return divisor.message;
+            return {divisor.english, divisor.german};
         }
     }
     if (startBlock_ < 0 || startBlock_ >= TSetpointGenerator::kTableSize) {
-        return "The start block must lie between 1 and 20.";
+        return {"The start block must lie between 1 and 20.",
+                "Die Anfangszeile muss zwischen 1 und 20 liegen."};
     }
     return {};
 }
@@ -119,15 +139,14 @@ void TMotSim::PrepareRun(const std::vector<RefTab_st>& blocks) {
     r.s.n = startSpeed_ * std::ldexp(1.0, -14) * 0.0625 * 2000 * 60;
 }
 
-std::string TMotSim::Simulate(std::vector<RefTab_st> blocks, SimulationTrace& trace) {
-    trace.Clear();
-    std::string refusal = CheckInputs();
+SimulationMessage TMotSim::Simulate(std::vector<RefTab_st> blocks, SimulationRecorder& recorder) {
+    SimulationMessage refusal = CheckInputs();
     if (!refusal.empty()) {
+        recorder.Begin(0);
         return refusal;
     }
     PrepareRun(blocks);
-    RunSamples(trace);
-    return {};
+    return RunSamples(recorder);
 }
 
 [[gnu::always_inline]] inline std::int32_t TMotSim::Run::CurrentController(std::int32_t e) {
@@ -166,16 +185,18 @@ std::string TMotSim::Simulate(std::vector<RefTab_st> blocks, SimulationTrace& tr
 [[gnu::always_inline]] inline void TMotSim::Run::PowerLimitStep(SpeedLimits& limits,
                                                                 double blockPosition) {
     if (lowVoltage) {
-        limits.headroom = std::max(limits.headroom - 40, limits.headroomBase);
-        if (std::abs(TruncToInt32(s.measuredPosition - blockPosition)) < 16 &&
-            std::abs(s.speedInteger) < 64) {
+        limits.headroom = static_cast<std::int32_t>(
+            std::max(std::int64_t{limits.headroom} - 40, std::int64_t{limits.headroomBase}));
+        if (std::llabs(TruncToInt32(s.measuredPosition - blockPosition)) < 16 &&
+            std::llabs(s.speedInteger) < 64) {
             KpPos = KpPosBase;
         }
         return;
     }
     // A high DC-link voltage protects the output stage: the current limit falls in proportion
-    // to FET_prot_PT / |speed| and the position gain is lowered.
-    const std::int32_t speed = std::abs(s.speedInteger);
+    // to FET_prot_PT / |speed| (taken in 64 bits, which hold |-2^31|) and the position gain is
+    // lowered.
+    const std::int64_t speed = std::llabs(s.speedInteger);
     if (speed > fetProtPT) {
         const std::int32_t headroom =
             TruncToInt32(32767 - static_cast<double>(fetProtPT) / speed * 32767);
@@ -248,9 +269,9 @@ void TMotSim::DcLinkStep(double iq, double uq) {
     run_.DcLinkStep(iq, uq);
 }
 
-void TMotSim::RunSamples(SimulationTrace& trace) {
+SimulationMessage TMotSim::RunSamples(SimulationRecorder& recorder) {
     const std::int64_t samples = SampleCount();
-    trace.Reserve(static_cast<std::size_t>(RecordedCount()));
+    recorder.Begin(static_cast<std::size_t>(RecordedCount()));
     const double F = positionFactor_;
     const double S = speedFactor_;
 
@@ -261,6 +282,8 @@ void TMotSim::RunSamples(SimulationTrace& trace) {
 
     Run r = run_;
     PlantState& s = r.s;
+    SimulationMessage stop;
+    SimulationValues v;
     for (std::int64_t counter = 0; counter < samples; ++counter) {
         const SetpointStep step =
             generator_.NextSetpoint(s.measuredPosition, s.speedInteger, limits_);
@@ -298,21 +321,35 @@ void TMotSim::RunSamples(SimulationTrace& trace) {
         const double generatorAcceleration = (generatorSpeed - previousGeneratorSpeed) * 128;
         previousGeneratorSpeed = generatorSpeed;
 
+        // Extreme motor data (a huge Ra, a tiny or negative inertia) make the plant diverge;
+        // from then on every value would be nonsense, so the run ends at the first such sample.
+        if (!(std::isfinite(s.measuredSpeed) && std::isfinite(s.iq) && std::isfinite(s.alpha) &&
+              std::isfinite(r.Vsi) && std::isfinite(generatorAcceleration))) {
+            stop = NotFinite(counter);
+            break;
+        }
+
         if (counter % 10 != 0) {
-            auto& v = trace.values;
-            trace.time.push_back(counter * 0.0005);
-            v[0].push_back(generatorPosition / F);
-            v[1].push_back(s.measuredPosition / F);
-            v[2].push_back(generatorSpeed / S * 0.0625);
-            v[3].push_back(s.measuredSpeed / S * 0.0625);
-            v[4].push_back(speedReference / S * 0.0625);
-            v[5].push_back(s.alpha * 0.5 / kPi * 16384 * 16 * 128 * 0.0005 * 0.0005);
-            v[6].push_back(generatorAcceleration);
-            v[7].push_back(r.Vsi);
-            v[8].push_back(static_cast<std::int16_t>(TruncToInt32(s.iq * 33 * 1000 / 32768 + 0.5)));
-            v[9].push_back(static_cast<std::int16_t>(
-                TruncToInt32(currentReference * 33.0 * 1000 / 32768 + 0.5)));
-            v[10].push_back(s.uq);
+            v[0] = generatorPosition / F;
+            v[1] = s.measuredPosition / F;
+            v[2] = generatorSpeed / S * 0.0625;
+            v[3] = s.measuredSpeed / S * 0.0625;
+            v[4] = speedReference / S * 0.0625;
+            v[5] = s.alpha * 0.5 / kPi * 16384 * 16 * 128 * 0.0005 * 0.0005;
+            v[6] = generatorAcceleration;
+            v[7] = r.Vsi;
+            v[8] = static_cast<std::int16_t>(TruncToInt32(s.iq * 33 * 1000 / 32768 + 0.5));
+            v[9] = static_cast<std::int16_t>(
+                TruncToInt32(currentReference * 33.0 * 1000 / 32768 + 0.5));
+            v[10] = s.uq;
+            // Finite but huge values may still overflow on their way into the chart's units.
+            if (!std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); })) {
+                stop = NotFinite(counter);
+                break;
+            }
+            if (!recorder.Record(counter, counter * 0.0005, v)) {
+                break;
+            }
         }
         if (progress_ && counter % kProgressInterval == 0) {
             progress_(counter, samples);
@@ -322,4 +359,5 @@ void TMotSim::RunSamples(SimulationTrace& trace) {
     if (progress_) {
         progress_(samples, samples);
     }
+    return stop;
 }

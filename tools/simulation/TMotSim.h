@@ -2,6 +2,7 @@
 
 #include "QuantisationNoise.h"
 #include "RefTab_st.h"
+#include "SimulationMessage.h"
 #include "SimulationTrace.h"
 #include "TSetpointGenerator.h"
 
@@ -111,12 +112,14 @@ public:
 
     // Why a run with the present inputs would divide by zero or leave the block table; empty
     // when the inputs can run.
-    std::string CheckInputs() const;
+    SimulationMessage CheckInputs() const;
 
     // Runs the whole simulation time over the blocks (a longer list than the table is cut to
-    // its 20 entries) and records the traces. Returns an empty text, or CheckInputs()'s refusal,
-    // in which case nothing ran and the trace is empty.
-    std::string Simulate(std::vector<RefTab_st> blocks, SimulationTrace& trace);
+    // its 20 entries) and hands the recorded samples to the recorder, until the time is done or
+    // the recorder takes no more. Returns an empty message, CheckInputs()'s refusal (nothing
+    // ran, nothing was recorded), or why the run stopped early: the model's values stopped being
+    // finite numbers (extreme motor data), and the samples recorded before stay.
+    SimulationMessage Simulate(std::vector<RefTab_st> blocks, SimulationRecorder& recorder);
 
     // The samples a run of the present simulation time computes and records.
     std::int64_t SampleCount() const;
@@ -173,7 +176,7 @@ private:
         void PlantStep(SpeedLimits& limits, double blockPosition, std::int32_t currentReference);
     };
 
-    void RunSamples(SimulationTrace& trace);
+    SimulationMessage RunSamples(SimulationRecorder& recorder);
 
     ControllerValues controller_{};
     MotorData motor_;

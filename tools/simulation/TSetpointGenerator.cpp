@@ -62,13 +62,16 @@ SetpointStep TSetpointGenerator::NextSetpoint(double measuredPosition, std::int3
 }
 
 void TSetpointGenerator::ApplyCurrentLimit(const RefTab_st& block, SpeedLimits& limits) const {
-    const std::int32_t range = 32767 - limits.satOutSpd;
-    if (range >= block.current) {
+    // Headrooms may be any 32-bit value, so their distances to 32767 need more than 32 bits.
+    const std::int64_t range = 32767 - std::int64_t{limits.satOutSpd};
+    if (static_cast<double>(range) >= block.current) {
         limits.headroom = TruncToInt32(32767 - block.current);
         limits.headroomBase = limits.headroom;
         // The integrator's range shrinks in the same proportion as the output's.
-        limits.satIntSpd = TruncToInt32(32767 - static_cast<double>(32767 - limits.satIntSpdBase) /
-                                                    range * block.current);
+        const auto integratorRange =
+            static_cast<double>(32767 - std::int64_t{limits.satIntSpdBase});
+        limits.satIntSpd =
+            TruncToInt32(32767 - integratorRange / static_cast<double>(range) * block.current);
     } else {
         limits.headroom = limits.satOutSpd;
         limits.headroomBase = limits.satOutSpd;
@@ -89,7 +92,7 @@ void TSetpointGenerator::SpeedBlock(const RefTab_st& block, SpeedLimits& limits)
             // Brake to standstill, then accelerate the other way.
             t1_ = std::fabs(vStart_) / d;
             tEnd_ = std::fabs(vmax_) / a + t1_;
-        } else if (std::abs(TruncToInt32(vStart_)) > std::fabs(vmax_)) {
+        } else if (std::llabs(TruncToInt32(vStart_)) > std::fabs(vmax_)) {
             t1_ = std::fabs(vmax_ - vStart_) / d;
             tEnd_ = t1_;
         } else {
@@ -168,7 +171,7 @@ void TSetpointGenerator::PositionBlock(const RefTab_st& block, int kind, SpeedLi
         // The block began while the generator was moving: brake to standstill first.
         const float braked = vStart_ > 0 ? t_ * vStart_ * 4 + blockPosition_ - d * t_ * t_
                                          : t_ * vStart_ * 4 + blockPosition_ + d * t_ * t_;
-        if (std::abs(TruncToInt32(vStart_)) / d * 2 > t_) {
+        if (std::llabs(TruncToInt32(vStart_)) / d * 2 > t_) {
             output_ = braked;
         } else {
             blockPosition_ = braked;
@@ -228,7 +231,7 @@ void TSetpointGenerator::BlockEnd(const RefTab_st& block, Kind kind) {
     }
 
     const double marker = table_[next].time;
-    if (std::abs(TruncToInt32(marker)) > passes_) {
+    if (std::llabs(TruncToInt32(marker)) > passes_) {
         passes_ = marker == kEndlessLoop ? 1 : passes_ + 1;
         MoveTo(loopStart_, kind);
         HandOver(kind);

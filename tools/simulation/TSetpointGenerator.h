@@ -65,7 +65,8 @@ private:
     int current_ = 0;
     int loopStart_ = 0;
     std::int32_t passes_ = 0;
-    std::int32_t dwell_ = 0;
+    // A dwell may outlast 2^31 samples (12 days) in a long run.
+    std::int64_t dwell_ = 0;
     int phase_ = kPlan;
     bool backwards_ = false;
     std::int32_t target_ = 0;

@@ -3,7 +3,6 @@
 #include "FixedPoint.h"
 
 using fixed_point::TruncToInt32;
-using fixed_point::Wrap32;
 
 void UnitConversion::Clear() {
     axisType_ = 0;
@@ -71,6 +70,7 @@ void UnitConversion::SetFactors(std::int32_t positionFactor, float speedFactor) 
 }
 
 bool UnitConversion::Ensure(std::initializer_list<int> parameters) {
+    outOfRange_ = false;
     if (factorsFixed_) {
         return true;
     }
@@ -105,6 +105,15 @@ std::int32_t UnitConversion::SamplesPerTimeUnit(std::uint8_t timeUnit) {
     }
 }
 
+std::optional<std::int32_t> UnitConversion::InRange(double value) {
+    outOfRange_ = !fixed_point::FitsInt32(value);
+    if (outOfRange_) {
+        error_.clear();
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
 std::optional<std::int32_t> UnitConversion::ConvertPosition(std::int32_t v) {
     if (!Ensure({kAxisType, kUnitFactor205, kGearRatio, kTravelPerGearRevolution, kPositionUnit,
                  kUnitFactor204})) {
@@ -113,7 +122,7 @@ std::optional<std::int32_t> UnitConversion::ConvertPosition(std::int32_t v) {
     if (!factorsFixed_) {
         positionFactor_ = ComputePositionFactor();
     }
-    return Wrap32(std::int64_t{v} * positionFactor_);
+    return InRange(std::int64_t{v} * positionFactor_);
 }
 
 std::int32_t UnitConversion::ComputePositionFactor() const {
@@ -159,7 +168,8 @@ std::int32_t UnitConversion::ComputePositionFactor() const {
     }
     const float f1 = static_cast<float>(p204_ * x);
     const float f2 = static_cast<float>(p205_ * f1);
-    const float f3 = static_cast<float>(gearRatio_ * f2);
+    // The product is exact in long double (31 + 24 bits) and so rounded to float only once.
+    const float f3 = static_cast<float>(static_cast<long double>(gearRatio_) * f2);
     return travel_ == 0 ? 0
                         : TruncToInt32(static_cast<double>(static_cast<long double>(f3) / travel_));
 }
@@ -171,7 +181,7 @@ std::optional<std::int32_t> UnitConversion::ConvertSpeed(std::int32_t v) {
     if (!factorsFixed_) {
         speedFactor_ = static_cast<float>(positionFactor_ / SamplesPerTimeUnit(timeUnit_));
     }
-    return TruncToInt32(speedFactor_ * static_cast<float>(v) * 16);
+    return InRange(speedFactor_ * static_cast<float>(v) * 16);
 }
 
 std::optional<std::int32_t> UnitConversion::ConvertAccel(std::int32_t v) {

@@ -36,7 +36,8 @@ public:
     void Store(int parameter, std::int32_t raw);
     std::int32_t Cached(int parameter) const;
 
-    // Each returns nothing when a parameter it needs could not be read; Error() says why.
+    // Each returns nothing when a parameter it needs could not be read (Error() says why) or,
+    // for positions and speeds, when the result does not fit the drive's 32 bits (OutOfRange()).
     std::optional<std::int32_t> ConvertPosition(std::int32_t v);
     std::optional<std::int32_t> ConvertSpeed(std::int32_t v);
     std::optional<std::int32_t> ConvertAccel(std::int32_t v);
@@ -51,10 +52,13 @@ public:
     // is read then, and a time unit not stored counts as seconds.
     void SetFactors(std::int32_t positionFactor, float speedFactor);
     const std::string& Error() const { return error_; }
+    bool OutOfRange() const { return outOfRange_; }
 
 private:
     bool Ensure(std::initializer_list<int> parameters);
     std::int32_t ComputePositionFactor() const;
+    // The value truncated toward zero, or nothing when that leaves 32 bits.
+    std::optional<std::int32_t> InRange(double value);
 
     ParameterReader reader_;
     std::int8_t axisType_ = 0;
@@ -67,5 +71,6 @@ private:
     std::int32_t positionFactor_ = 0;
     float speedFactor_ = 0;
     bool factorsFixed_ = false;
+    bool outOfRange_ = false;
     std::string error_;
 };

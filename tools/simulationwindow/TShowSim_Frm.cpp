@@ -1,15 +1,17 @@
 #include "TShowSim_Frm.h"
 
+#include "AtomicFile.h"
 #include "BlockTableTransfer.h"
 #include "DialogService.h"
 #include "DriveLink.h"
 #include "DriveParameters.h"
 #include "MotorPresets.h"
-#include "SimulationCsv.h"
+#include "SimulationCsvWriter.h"
 #include "StatusWordBits.h"
 #include "Texts.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -31,9 +33,10 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <fstream>
+#include <new>
 #include <random>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +48,11 @@ constexpr int kReferenceSpeedParameter = 8;
 constexpr std::chrono::milliseconds kDriveTimeoutMargin{5000};
 constexpr int kDrivePollMs = 50;
 constexpr int kConnectionWatchMs = 250;
+// What one recorded sample takes while the window holds a run: the trace's time and eleven
+// values, the charts' copy of each value with its time, and the two copies on the way there.
+constexpr std::int64_t kBytesPerRecordedSample =
+    (1 + kSimulationSeriesCount) * 8 + kSimulationSeriesCount * 16 + 2 * 8;
+constexpr std::int64_t kRecordedSamplesPerSecond = 1800;
 // The drive's traces: orange, drawn over the simulated ones.
 const QColor kDriveColour(255, 140, 0);
 // The charts that get the drive's traces, and which of its values each shows.
@@ -53,6 +61,18 @@ constexpr std::array<SimulationChart, 3> kDriveCharts = {
 
 QString Tr(const char* text) {
     return QCoreApplication::translate(kContext, text);
+}
+
+QString InUiLanguage(const SimulationMessage& message) {
+    return QString::fromStdString(message.Text(!Texts::english()));
+}
+
+// Half of the computer's memory: a run that needs more would push the live connection and
+// everything else out.
+std::int64_t DefaultMemoryBudget() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && pageSize > 0 ? std::int64_t{pages} * pageSize / 2 : INT64_MAX;
 }
 
 struct GridRow {
@@ -118,7 +138,7 @@ std::optional<double> ParseCellNumber(const QString& text) {
 TShowSim_Frm::TShowSim_Frm(DriveLink& link, DialogService& dialogs, SimulationSources sources,
                            QWidget* parent)
     : RetranslatingWindow<QWidget>(parent, Qt::Window), link_(link), dialogs_(dialogs),
-      sources_(std::move(sources)) {
+      sources_(std::move(sources)), memoryBudget_(DefaultMemoryBudget()) {
     setObjectName(QStringLiteral("ShowSim_Frm"));
     resize(800, 617);
     units_.SetReader([this](int parameter) { return ReadDriveParameter(parameter); });
@@ -212,6 +232,7 @@ TShowSim_Frm::TShowSim_Frm(DriveLink& link, DialogService& dialogs, SimulationSo
     layout->addLayout(controls, 1);
 
     retranslate();
+    SetControlsEnabled(true);
     UpdateRunOnDrive();
 }
 
@@ -351,6 +372,54 @@ void TShowSim_Frm::SetControlsEnabled(bool enabled) {
             control->setEnabled(enabled);
         }
     }
+    // Only a run that is shown can be exported.
+    ExportPng_Btn->setEnabled(enabled && !trace_.time.empty());
+    ExportCsv_Btn->setEnabled(enabled && !trace_.time.empty());
+}
+
+void TShowSim_Frm::ClearRun() {
+    trace_.Clear();
+    simulatedRows_.clear();
+    for (QCPGraph* graph : driveGraphs) {
+        graph->data()->clear();
+    }
+    FillCharts();
+    Fortschritt_PB->setValue(0);
+}
+
+void TShowSim_Frm::RefuseRun(const QString& text) {
+    ClearRun();
+    ShowError(text);
+}
+
+QString TShowSim_Frm::TooLongText() const {
+    const std::int64_t needed = sim_.RecordedCount() * kBytesPerRecordedSample;
+    if (needed <= memoryBudget_) {
+        return {};
+    }
+    const std::int64_t longest =
+        memoryBudget_ / (kBytesPerRecordedSample * kRecordedSamplesPerSecond);
+    const auto megabytes = [](std::int64_t bytes) { return QString::number(bytes / 1000000); };
+    return (Texts::english()
+                ? QStringLiteral("A simulation of %1 s needs about %2 MB of memory for its charts, "
+                                 "more than the %3 MB (half of this computer's memory) it may "
+                                 "take. Choose a simulation time of at most %4 s.")
+                : QStringLiteral("Eine Simulation von %1 s braucht für ihre Diagramme etwa %2 MB "
+                                 "Speicher, mehr als die %3 MB (die Hälfte des Arbeitsspeichers), "
+                                 "die sie belegen darf. Bitte eine Simulationszeit von höchstens "
+                                 "%4 s wählen."))
+        .arg(sim_.GetSimulationTime())
+        .arg(megabytes(needed), megabytes(memoryBudget_))
+        .arg(longest);
+}
+
+QString TShowSim_Frm::OutOfRangeText(const QLabel* field, int value) const {
+    return (Texts::english()
+                ? QStringLiteral("%1 %2 gives a value outside the drive's 32-bit range.")
+                : QStringLiteral("%1 %2 ergibt einen Wert ausserhalb des 32-Bit-Bereichs des "
+                                 "Antriebs."))
+        .arg(field->text())
+        .arg(value);
 }
 
 void TShowSim_Frm::ShowError(const QString& text) {
@@ -439,7 +508,7 @@ void TShowSim_Frm::SimStart_BtnClick() {
     BlockList list = BuildBlockList(rows, units_);
     if (list.failed) {
         if (!list.error.empty()) {
-            ShowError(QString::fromStdString(list.error));
+            ShowError(InUiLanguage(list.error));
         }
         return;
     }
@@ -450,7 +519,10 @@ void TShowSim_Frm::SimStart_BtnClick() {
     const auto startSpeed =
         startPosition ? units_.ConvertSpeed(StartGesch_SED->value()) : std::nullopt;
     if (!startPosition || !startSpeed) {
-        if (!units_.Error().empty()) {
+        if (units_.OutOfRange()) {
+            ShowError(startPosition ? OutOfRangeText(Label3, StartGesch_SED->value())
+                                    : OutOfRangeText(Label2, StartPos_SED->value()));
+        } else if (!units_.Error().empty()) {
             ShowError(QString::fromStdString(units_.Error()));
         }
         return;
@@ -470,10 +542,14 @@ void TShowSim_Frm::SimStart_BtnClick() {
     Vsi_Ch->yAxis->setLabel(QStringLiteral("[V]"));
     Strom_Ch->yAxis->setLabel(QStringLiteral("[mA]"));
 
+    if (const QString tooLong = TooLongText(); !tooLong.isEmpty()) {
+        RefuseRun(tooLong);
+        return;
+    }
     const std::size_t blockCount = list.blocks.size();
-    const std::string refusal = RunModel(std::move(list.blocks));
-    if (!refusal.empty()) {
-        ShowError(QString::fromStdString(refusal));
+    const SimulationMessage stop = RunModel(std::move(list.blocks));
+    if (!stop.empty()) {
+        RefuseRun(InUiLanguage(stop));
         return;
     }
     // The drive gets exactly the rows the run took.
@@ -487,10 +563,22 @@ void TShowSim_Frm::SimStart_BtnClick() {
     for (const SimulationChart chart : kDriveCharts) {
         charts[static_cast<int>(chart)]->legend->setVisible(false);
     }
-    FillCharts();
+    try {
+        FillCharts();
+    } catch (const std::bad_alloc&) {
+        RefuseRun(NoMemoryText());
+    }
 }
 
-std::string TShowSim_Frm::RunModel(std::vector<RefTab_st> blocks) {
+QString TShowSim_Frm::NoMemoryText() {
+    return Texts::english() ? QStringLiteral("There is not enough memory for the charts of this "
+                                             "run. Choose a shorter simulation time.")
+                            : QStringLiteral("Für die Diagramme dieser Simulation reicht der "
+                                             "Speicher nicht. Bitte eine kürzere Simulationszeit "
+                                             "wählen.");
+}
+
+SimulationMessage TShowSim_Frm::RunModel(std::vector<RefTab_st> blocks) {
     samplesDone_ = 0;
     samplesTotal_ = std::max<std::int64_t>(sim_.SampleCount(), 1);
     Fortschritt_PB->setValue(0);
@@ -503,9 +591,15 @@ std::string TShowSim_Frm::RunModel(std::vector<RefTab_st> blocks) {
         Fortschritt_PB->setValue(static_cast<int>(samplesDone_ * 1000 / samplesTotal_));
     });
     progress.start(100);
-    std::string refusal;
+    SimulationMessage stop;
+    bool outOfMemory = false;
     std::thread worker([&] {
-        refusal = sim_.Simulate(std::move(blocks), trace_);
+        try {
+            stop = sim_.Simulate(std::move(blocks), trace_);
+        } catch (const std::bad_alloc&) {
+            // The memory check before the run leaves room, but other programs take their share.
+            outOfMemory = true;
+        }
         QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
     });
     // Painting and the progress go on; user input reaches only disabled controls.
@@ -514,7 +608,11 @@ std::string TShowSim_Frm::RunModel(std::vector<RefTab_st> blocks) {
     progress.stop();
     Fortschritt_PB->setValue(1000);
     sim_.SetProgress({});
-    return refusal;
+    if (outOfMemory) {
+        const QString text = NoMemoryText();
+        return {text.toStdString(), text.toStdString()};
+    }
+    return stop;
 }
 
 void TShowSim_Frm::FillCharts() {
@@ -551,8 +649,15 @@ void TShowSim_Frm::ExportPng_BtnClick() {
     const auto file =
         dialogs_.saveFile({Tr("Diagramme als PNG speichern"), QStringLiteral("PNG|*.png"),
                            QString(), QStringLiteral("png")});
-    if (file && !Charts_Pnl->grab().save(*file, "PNG")) {
-        ShowError(Tr("Die Datei konnte nicht geschrieben werden: ") + *file);
+    if (!file) {
+        return;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QString error;
+    if (!Charts_Pnl->grab().save(&buffer, "PNG") || !AtomicFile::writeFile(*file, png, &error)) {
+        ShowError(CannotWriteText(*file, error));
     }
 }
 
@@ -563,14 +668,26 @@ void TShowSim_Frm::ExportCsv_BtnClick() {
     if (!file) {
         return;
     }
-    std::ofstream out(file->toStdString(), std::ios::binary | std::ios::trunc);
-    if (out) {
-        WriteSimulationCsv(trace_, out);
-        out.close();
+    AtomicFile csv(*file);
+    const bool written =
+        csv.open() &&
+        SimulationCsvWriter::Write(trace_,
+                                   [&csv](std::string_view piece) {
+                                       return csv.write(QByteArrayView(
+                                           piece.data(), static_cast<qsizetype>(piece.size())));
+                                   }) &&
+        csv.commit();
+    if (!written) {
+        ShowError(CannotWriteText(*file, csv.errorString()));
     }
-    if (!out) {
-        ShowError(Tr("Die Datei konnte nicht geschrieben werden: ") + *file);
+}
+
+QString TShowSim_Frm::CannotWriteText(const QString& file, const QString& reason) {
+    QString text = Tr("Die Datei konnte nicht geschrieben werden: ") + file;
+    if (!reason.isEmpty()) {
+        text += QLatin1Char('\n') + reason;
     }
+    return text;
 }
 
 QString TShowSim_Frm::NoConnectionText() const {

@@ -2,6 +2,7 @@
 
 #include "DriveRun.h"
 #include "RetranslatingWindow.h"
+#include "SimulationMessage.h"
 #include "SimulationSources.h"
 #include "SimulationTrace.h"
 #include "TMotSim.h"
@@ -49,6 +50,8 @@ public:
     bool DriveRunning() const { return driveState_ != DriveState::Idle; }
 
     const SimulationTrace& Trace() const { return trace_; }
+    // The memory a run may take for its charts; half of the computer's memory unless set.
+    void SetMemoryBudget(std::int64_t bytes) { memoryBudget_ = bytes; }
     TMotSim& Model() { return sim_; }
     UnitConversion& Units() { return units_; }
 
@@ -91,8 +94,17 @@ private:
     void FormShow();
     void retranslate() override;
     void SetControlsEnabled(bool enabled);
+    // A run that was refused or stopped leaves nothing shown: no charts, no progress, nothing
+    // to export or to run on the drive.
+    void ClearRun();
+    void RefuseRun(const QString& text);
+    // Why the present simulation time needs more memory than the window may take; empty if not.
+    QString TooLongText() const;
+    QString OutOfRangeText(const QLabel* field, int value) const;
+    static QString NoMemoryText();
+    static QString CannotWriteText(const QString& file, const QString& reason);
     // Runs the model off the user-interface thread while the window keeps painting.
-    std::string RunModel(std::vector<RefTab_st> blocks);
+    SimulationMessage RunModel(std::vector<RefTab_st> blocks);
     bool ReadMotorData(MotorData& motor);
     void FillCharts();
     void ResetZoom();
@@ -115,6 +127,7 @@ private:
     TMotSim sim_;
     UnitConversion units_;
     SimulationTrace trace_;
+    std::int64_t memoryBudget_;
     std::atomic<std::int64_t> samplesDone_{0};
     std::atomic<std::int64_t> samplesTotal_{1};
     bool running_ = false;

@@ -1,12 +1,17 @@
 #include "TShowSim_Frm.h"
 
+#include "AtomicFile.h"
 #include "FakeDriveLink.h"
+#include "FileSizeLimit.h"
 #include "ScriptedDialogService.h"
 #include "SimulationTestData.h"
 #include "Texts.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -195,7 +200,7 @@ private slots:
                  t.ChooseMotor(0);
                  t.rows_[1][3] = "5?";
              },
-             "Block 2, column \"Geschwindigkeit\": \"5?\" is not a number."},
+             "Block 2, column \"Speed\": \"5?\" is not a number."},
             {"zero inertia",
              [](ShowSimTest& t) {
                  t.ChooseMotor(0);
@@ -305,6 +310,150 @@ private slots:
             ++rows;
         }
         QCOMPARE(rows, 1800);
+    }
+
+    // A run that is refused or stops leaves nothing shown: no charts, no progress, nothing to
+    // export or to run on the drive; the message comes in the UI language.
+    void aRefusedOrStoppedRunLeavesNothingShown() {
+        // 288 bytes per recorded sample, 1800 samples per second: room for 5 s.
+        constexpr std::int64_t kFiveSeconds = 288 * 1800 * 5;
+        struct Case {
+            const char* name;
+            std::uint8_t language;
+            std::function<void(ShowSimTest&)> spoil;
+            QString message; // a message that ends in "..." is checked up to there
+        };
+        const Case cases[] = {
+            {"zero inertia", 1,
+             [](ShowSimTest& t) { t.window_->MotLastDef_SG->item(3, 2)->setText("0"); },
+             "Die Trägheit JM + JL ist 0; der Motor kann nicht beschleunigen."},
+            {"a speed factor of 0", 1,
+             [](ShowSimTest& t) { t.window_->Units().SetFactors(1000, 0); },
+             "Der Geschwindigkeitsfaktor ist 0: Der Positionsfaktor ist kleiner als die "
+             "Abtastungen pro Zeiteinheit, daher lässt sich keine Geschwindigkeit ausdrücken."},
+            {"values that stop being finite", 0,
+             [](ShowSimTest& t) { t.window_->MotLastDef_SG->item(3, 2)->setText("1e-300"); },
+             "The run stopped at 0.0..."},
+            {"more memory than the budget", 0,
+             [](ShowSimTest& t) {
+                 t.window_->SetMemoryBudget(kFiveSeconds);
+                 t.window_->SimTime_SED->setValue(10);
+             },
+             "A simulation of 10 s needs about 5 MB of memory for its charts, more than the 2 MB "
+             "(half of this computer's memory) it may take. Choose a simulation time of at most "
+             "5 s."},
+            {"more memory than the budget, German", 1,
+             [](ShowSimTest& t) {
+                 t.window_->SetMemoryBudget(kFiveSeconds);
+                 t.window_->SimTime_SED->setValue(6);
+             },
+             "Eine Simulation von 6 s braucht für ihre Diagramme etwa 3 MB Speicher, mehr als die "
+             "2 MB (die Hälfte des Arbeitsspeichers), die sie belegen darf. Bitte eine "
+             "Simulationszeit von höchstens 5 s wählen."},
+        };
+        for (const Case& c : cases) {
+            cleanup();
+            init();
+            Texts::setLanguage(c.language);
+            ChooseMotor(0);
+            window_->SimTime_SED->setValue(1);
+            window_->SimStart_Btn->click();
+            QVERIFY2(dialogs_->calls.empty(), qPrintable(Messages().join('\n')));
+            QCOMPARE(window_->Fortschritt_PB->value(), 1000);
+            QVERIFY(window_->ExportCsv_Btn->isEnabled());
+            QVERIFY(window_->RunOnDrive_Btn->isEnabled());
+
+            c.spoil(*this);
+            window_->SimStart_Btn->click();
+            QCOMPARE(Messages().size(), 1);
+            if (c.message.endsWith("...")) {
+                QVERIFY2(Messages()[0].startsWith(c.message.chopped(3)), qPrintable(Messages()[0]));
+            } else {
+                QCOMPARE(Messages()[0], c.message);
+            }
+            QCOMPARE(window_->Fortschritt_PB->value(), 0);
+            QVERIFY2(!window_->ExportPng_Btn->isEnabled(), c.name);
+            QVERIFY2(!window_->ExportCsv_Btn->isEnabled(), c.name);
+            QVERIFY2(!window_->RunOnDrive_Btn->isEnabled(), c.name);
+            QCOMPARE(window_->Position_Ch->graph(0)->dataCount(), 0);
+            QVERIFY(window_->Trace().time.empty());
+            QVERIFY2(window_->SimStart_Btn->isEnabled(), c.name);
+        }
+        Texts::setLanguage(0);
+    }
+
+    // Without a budget set, the spin box's longest time is refused before anything is taken.
+    void theLongestTimeIsRefusedForItsMemory() {
+        ChooseMotor(0);
+        window_->SimTime_SED->setValue(window_->SimTime_SED->maximum());
+        window_->SimStart_Btn->click();
+        QCOMPARE(Messages().size(), 1);
+        QVERIFY2(Messages()[0].startsWith("A simulation of 1073740 s needs about 556626 MB of "
+                                          "memory for its charts, more than the "),
+                 qPrintable(Messages()[0]));
+        QVERIFY(window_->SimStart_Btn->isEnabled());
+    }
+
+    // A value outside the drive's 32 bits is refused, naming its field; nothing runs.
+    void valuesOutsideThirtyTwoBitsNameTheirField() {
+        struct Case {
+            std::function<void(ShowSimTest&)> set;
+            QString message;
+        };
+        const Case cases[] = {
+            {[](ShowSimTest& t) { t.window_->StartPos_SED->setValue(200000); },
+             "Startposition: 200000 ergibt einen Wert ausserhalb des 32-Bit-Bereichs des "
+             "Antriebs."},
+            {[](ShowSimTest& t) { t.window_->StartGesch_SED->setValue(-20000000); },
+             "Startgeschwindigkeit: -20000000 ergibt einen Wert ausserhalb des 32-Bit-Bereichs "
+             "des Antriebs."},
+            {[](ShowSimTest& t) { t.rows_[0][0] = "5e9"; },
+             "Satz 1, Spalte \"Position\": \"5e9\" liegt ausserhalb des 32-Bit-Bereichs."},
+            {[](ShowSimTest& t) { t.rows_[1][3] = "2e9"; },
+             "Satz 2, Spalte \"Geschwindigkeit\": \"2e9\" ergibt einen Wert ausserhalb des "
+             "32-Bit-Bereichs des Antriebs."},
+        };
+        for (const Case& c : cases) {
+            cleanup();
+            init();
+            Texts::setLanguage(1);
+            ChooseMotor(0);
+            c.set(*this);
+            window_->SimStart_Btn->click();
+            QCOMPARE(Messages(), QStringList{c.message});
+            QVERIFY(window_->Trace().time.empty());
+            QVERIFY(window_->SimStart_Btn->isEnabled());
+        }
+        Texts::setLanguage(0);
+    }
+
+    // An export that cannot be written leaves the old file as it was and says why.
+    void aFailedExportLeavesTheOldFile() {
+        ChooseMotor(0);
+        window_->SimTime_SED->setValue(1);
+        window_->SimStart_Btn->click();
+        QTemporaryDir dir;
+        for (const char* name : {"charts.png", "series.csv"}) {
+            const QString path = dir.filePath(name);
+            const QByteArray old = "the old file\n";
+            QVERIFY(AtomicFile::writeFile(path, old));
+            dialogs_->fileAnswers = {path};
+            {
+                FileSizeLimit limit(1000);
+                if (QString(name).endsWith("png")) {
+                    window_->ExportPng_BtnClick();
+                } else {
+                    window_->ExportCsv_BtnClick();
+                }
+            }
+            QCOMPARE(Messages().last(), "Die Datei konnte nicht geschrieben werden: " + path +
+                                            "\nCannot write " + path + ": File too large");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), old);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
+                     name[0] == 'c' ? 1 : 2);
+        }
     }
 };
 

@@ -47,13 +47,13 @@ TEST(MotSim, RecordsEverySampleButTheMultiplesOfTen) {
     SimulationTrace trace;
 
     sim.SetSimulationTime(0);
-    EXPECT_EQ(sim.Simulate({SpeedBlock(100, 100)}, trace), "");
+    EXPECT_EQ(sim.Simulate({SpeedBlock(100, 100)}, trace).english, "");
     EXPECT_EQ(sim.SampleCount(), 1);
     EXPECT_TRUE(trace.time.empty());
     EXPECT_EQ(sim.Generator().PassCounter(), 1); // the one sample did run
 
     sim.SetSimulationTime(1);
-    EXPECT_EQ(sim.Simulate({SpeedBlock(100, 100)}, trace), "");
+    EXPECT_EQ(sim.Simulate({SpeedBlock(100, 100)}, trace).english, "");
     std::set<std::int64_t> expected;
     for (std::int64_t sample = 0; sample <= 2000; ++sample) {
         if (sample % 10 != 0) {
@@ -123,14 +123,14 @@ TEST(MotSim, RefusesInputsThatWouldDivideByZero) {
         c.spoil(sim);
         SimulationTrace trace;
         trace.time.push_back(1);
-        const std::string refusal = sim.Simulate({SpeedBlock(100, 100)}, trace);
+        const std::string refusal = sim.Simulate({SpeedBlock(100, 100)}, trace).english;
         EXPECT_NE(refusal.find(c.expectedWord), std::string::npos) << refusal;
         EXPECT_TRUE(trace.time.empty()) << c.expectedWord;
         EXPECT_EQ(sim.Generator().PassCounter(), 0) << "ran despite " << c.expectedWord;
     }
     TMotSim sim = MakeFactoryModel();
     sim.SetStartBlock(19);
-    EXPECT_EQ(sim.CheckInputs(), "");
+    EXPECT_EQ(sim.CheckInputs().english, "");
 }
 
 TEST(MotSim, HalvedPositionErrorWrapsToSixteenBits) {
@@ -255,7 +255,8 @@ TEST(MotSim, Motor563FollowsAPositionProfileWithinItsCurrentLimit) {
     SimulationTrace trace;
     // Two units forward at 10 units/s, then back to 0 at 5 units/s and halt.
     ASSERT_EQ(
-        sim.Simulate({PositionBlock(32768, 1280, 1000), PositionBlock(0, 640, 1000, 0x21)}, trace),
+        sim.Simulate({PositionBlock(32768, 1280, 1000), PositionBlock(0, 640, 1000, 0x21)}, trace)
+            .english,
         "");
     const auto& generator = trace.values[0];
     const auto& measured = trace.values[1];
@@ -332,7 +333,7 @@ TEST(MotSim, RecordedSeriesKeepTheirExactValues) {
         sim.Noise().Seed(c.seed);
         sim.SetSimulationTime(4);
         SimulationTrace trace;
-        ASSERT_EQ(sim.Simulate(blocks, trace), "") << c.name;
+        ASSERT_EQ(sim.Simulate(blocks, trace).english, "") << c.name;
         ASSERT_EQ(trace.time.size(), 7200u) << c.name;
         EXPECT_TRUE(sim.Generator().Halted()) << c.name;
         EXPECT_EQ(Digest(trace), c.digest) << c.name << std::hex << " 0x" << Digest(trace);
@@ -344,3 +345,46 @@ TEST(MotSim, RecordedSeriesKeepTheirExactValues) {
 }
 
 } // namespace
+
+TEST(MotSim, StopsARunWhoseValuesStopBeingFinite) {
+    struct Case {
+        const char* name;
+        void (*spoil)(MotorData&);
+        std::uint64_t seed; // 0: without noise
+        std::int32_t seconds;
+        const char* stoppedAt;
+        std::int64_t recorded; // samples before the stop, without the multiples of 10
+    };
+    const Case cases[] = {
+        {"a tiny inertia", [](MotorData& m) { m.JM = 1e-300; }, 0, 1, "0.0240", 43},
+        {"a negative inertia", [](MotorData& m) { m.JM = -0.00002; }, 0, 3, "1.7875", 3217},
+        {"a huge Ra", [](MotorData& m) { m.Ra = 1e30f; }, 3, 4, "0.0010", 1},
+    };
+    for (const Case& c : cases) {
+        TMotSim sim = MakeFactoryModel();
+        MotorData motor = sim.GetMotorData();
+        c.spoil(motor);
+        sim.SetMotorData(motor);
+        sim.Noise().SetEnabled(c.seed != 0);
+        sim.Noise().Seed(c.seed);
+        sim.SetSimulationTime(c.seconds);
+        SimulationTrace trace;
+        const SimulationMessage stop = sim.Simulate(
+            {PositionBlock(32768, 1280, 1000), PositionBlock(0, 640, 1000, 0x21)}, trace);
+        EXPECT_EQ(stop.english, std::string("The run stopped at ") + c.stoppedAt +
+                                    " s: the model's values are no longer finite numbers. Check "
+                                    "the motor data.")
+            << c.name;
+        EXPECT_EQ(stop.german, std::string("Die Simulation wurde bei ") + c.stoppedAt +
+                                   " s abgebrochen: Die Werte des Modells sind keine endlichen "
+                                   "Zahlen mehr. Bitte die Motordaten prüfen.")
+            << c.name;
+        EXPECT_EQ(static_cast<std::int64_t>(trace.time.size()), c.recorded) << c.name;
+        for (const auto& series : trace.values) {
+            ASSERT_EQ(static_cast<std::int64_t>(series.size()), c.recorded) << c.name;
+            for (const double value : series) {
+                ASSERT_TRUE(std::isfinite(value)) << c.name;
+            }
+        }
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -125,6 +126,30 @@ TEST(SetpointGenerator, HaltBitHoldsTheSpeedAfterTheDwell) {
         ASSERT_EQ(g.Step(), 100.0);
     }
     EXPECT_EQ(g.generator.CurrentBlock(), 0);
+}
+
+TEST(SetpointGenerator, CurrentLimitOfABlockTakesAnyHeadroom) {
+    // A block's current of 4965 (about 5 A) narrows the speed controller's output to 32767 - 4965
+    // and its integrator in the same proportion, whatever 32-bit headrooms are configured.
+    constexpr std::int32_t kMin = INT32_MIN;
+    struct Case {
+        std::int32_t satOutSpd, satIntSpdBase;
+        std::int32_t headroom, satIntSpd;
+    };
+    const Case cases[] = {
+        {16384, 16384, 27802, 27802},
+        {kMin, 16384, 27802, 32766}, // 32767 - 16383 / 2147516415 * 4965
+        {kMin, kMin, 27802, 27802},
+        {31767, 0, 31767, 0}, // a range of 1000 cannot take 4965: the configured values stay
+    };
+    for (const Case& c : cases) {
+        Generator g({SpeedBlock(100, 100)});
+        g.limits = {c.satOutSpd, c.satIntSpdBase, c.satOutSpd, c.satOutSpd, c.satIntSpdBase};
+        g.Step();
+        EXPECT_EQ(g.limits.headroom, c.headroom) << c.satOutSpd << " " << c.satIntSpdBase;
+        EXPECT_EQ(g.limits.headroomBase, c.headroom) << c.satOutSpd << " " << c.satIntSpdBase;
+        EXPECT_EQ(g.limits.satIntSpd, c.satIntSpd) << c.satOutSpd << " " << c.satIntSpdBase;
+    }
 }
 
 TEST(SetpointGenerator, UnknownKindHoldsTheOutputForever) {

@@ -1,7 +1,9 @@
+#include "FileSizeLimit.h"
 #include "SimulationFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -117,6 +119,15 @@ TEST_F(SimulateCommand, BadFilesNameTheLineAndExitWithTwo) {
         {"motor = 563\nP1 = 1\n", "\"P2\" is missing"},
         {motor + "kn = 0\n", "The speed constant kn is 0."},
         {"motor = 563\nposition_factor = 1000\n", "speed factor is 0"},
+        {motor + "\nblock = 5e9, 1, 1, 1, 1, 1, 1\n",
+         "line 4: Block 1, column \"Position\": \"5e9\" lies outside the 32-bit range.\n"},
+        {motor + "block = 1, 1, 1, 1, 1, 1, 1\nblock = 1, 1, 1, 2e9, 1, 1, 1\n",
+         "line 4: Block 2, column \"Speed\": \"2e9\" gives a value outside the drive's 32-bit "
+         "range.\n"},
+        {motor + "start_position = 200000\n",
+         "line 3: \"start_position = 200000\" gives a value outside the drive's 32-bit range\n"},
+        {motor + "\nstart_speed = -20000000\n",
+         "line 4: \"start_speed = -20000000\" gives a value outside the drive's 32-bit range\n"},
     };
     for (const Case& c : cases) {
         const CliRun run = Cli("simulate " + Write("bad.sim", c.text).string());
@@ -124,6 +135,60 @@ TEST_F(SimulateCommand, BadFilesNameTheLineAndExitWithTwo) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty()) << c.message;
     }
+}
+
+// The CSV replaces the old file only when it is whole: a file-size limit or a run that stops
+// (its values are no longer finite) leaves the old file byte for byte and nothing beside it.
+TEST_F(SimulateCommand, AFailedRunOrWriteLeavesTheOldCsv) {
+    const std::string csv = (dir / "run.csv").string();
+    const std::string old = "sample,time\n1,0.0005\n";
+    Write("run.csv", old);
+    const std::string file = Write("run.sim", kFile).string();
+    const std::string diverging =
+        Write("diverging.sim", std::string(kFile) + "JM = 1e-300\n").string();
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"simulate " + file + " -o " + csv, "Cannot write " + csv + ": File too large\n"},
+        {"simulate " + diverging + " --no-noise -o " + csv,
+         diverging +
+             ": The run stopped at 0.0240 s: the model's values are no longer finite numbers. "
+             "Check the motor data.\n"},
+    };
+    for (const Case& c : cases) {
+        CliRun run;
+        {
+            FileSizeLimit limit(100000);
+            run = Cli(c.arguments);
+        }
+        EXPECT_EQ(run.status, 1) << c.arguments;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(ReadAll(csv), old) << c.arguments;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"diverging.sim", "err", "out", "run.csv", "run.sim"}));
+    }
+    // On standard output the rows before the stop stay, and the status tells.
+    const CliRun stopped = Cli("simulate " + diverging + " --no-noise");
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_EQ(std::count(stopped.out.begin(), stopped.out.end(), '\n'), 1 + 43);
+}
+
+// The rows go out while the run goes on: a run of 23 days (more samples than a trace could
+// hold in memory) to a full device ends with the first piece that cannot be written.
+TEST_F(SimulateCommand, StreamsItsRowsAndStopsWhenTheOutputFails) {
+    std::string text = kFile;
+    text.replace(text.find("time = 1\n"), 9, "time = 2000000\n");
+    const std::string file = Write("long.sim", text).string();
+    const std::string command = "./trelvik-cli simulate " + file + " >/dev/full 2>/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 TEST_F(SimulateCommand, WrongCommandLinesExitWithTwo) {

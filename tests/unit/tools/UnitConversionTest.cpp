@@ -52,6 +52,17 @@ TEST(UnitConversion, PositionFactorFollowsAxisAndUnit) {
     }
 }
 
+TEST(UnitConversion, GearRatioTimesUnitFactorIsRoundedOnce) {
+    // 16777217 * 3 = 50331651 rounds to the float 50331652; rounding the gear ratio to a float
+    // first (16777216) would give 50331648.
+    FakeDrive drive;
+    drive.values = {{1, 1}, {205, 3}, {3, 16777217}, {2, 1}, {4, -3}, {204, 1}};
+    UnitConversion units;
+    units.SetReader(drive.Reader());
+    ASSERT_TRUE(units.ConvertPosition(0));
+    EXPECT_EQ(units.PositionFactor(), 50331652);
+}
+
 TEST(UnitConversion, TimeUnitSetsTheSpeedFactor) {
     struct Case {
         std::int32_t timeUnit, gear;
@@ -95,7 +106,7 @@ TEST(UnitConversion, ZeroSpeedFactorRefusesTheRun) {
         {0.01f, 0.00015f, 0.00002, 0, 0.33f, 0.000343f, 0.06f, 160, 1.1f, 0.1f, 68000, 0, 24});
     sim.SetPositionFactor(units.PositionFactor());
     sim.SetSpeedFactor(units.SpeedFactor());
-    EXPECT_NE(sim.CheckInputs().find("speed factor"), std::string::npos);
+    EXPECT_NE(sim.CheckInputs().english.find("speed factor"), std::string::npos);
 }
 
 TEST(UnitConversion, ParametersAreReadOnceAndAFailedReadIsNotCached) {
@@ -164,7 +175,7 @@ TEST(BlockList, EmptyCellEndsTheListAfterItsRow) {
         {"7", "100", "1", "50", "100", "200", "1000"},
     };
     const BlockList list = BuildBlockList(rows, units);
-    EXPECT_EQ(list.error, "");
+    EXPECT_TRUE(list.error.empty());
     EXPECT_FALSE(list.firstBlockEmpty);
     ASSERT_EQ(list.blocks.size(), 2u);
     EXPECT_EQ(list.blocks[0].position, 16380);
@@ -190,10 +201,59 @@ TEST(BlockList, ReportsAnEmptyFirstBlockAndCellsThatAreNoNumbers) {
 
     const BlockList bad = BuildBlockList(
         {{"1", "1", "1", "1", "1", "1", "1"}, {"2", "x5", "1", "1", "1", "1", "1"}}, units);
-    EXPECT_EQ(bad.error, "Block 2, column \"Zeit\": \"x5\" is not a number.");
+    EXPECT_EQ(bad.error.english, "Block 2, column \"Time\": \"x5\" is not a number.");
+    EXPECT_EQ(bad.error.german, "Satz 2, Spalte \"Zeit\": \"x5\" ist keine Zahl.");
 
     std::vector<BlockRow> many(25, BlockRow{"1", "1", "1", "1", "1", "1", "1"});
     EXPECT_EQ(BuildBlockList(many, units).blocks.size(), 20u);
+}
+
+TEST(BlockList, RefusesValuesOutsideTheDrivesThirtyTwoBits) {
+    // 16384 increments per unit and 8 per sample and speed unit.
+    struct Case {
+        BlockRow second;
+        const char* english;
+        const char* german;
+    };
+    const Case cases[] = {
+        {{"5e9", "1", "1", "1", "1", "1", "1"},
+         R"(Block 2, column "Position": "5e9" lies outside the 32-bit range.)",
+         R"(Satz 2, Spalte "Position": "5e9" liegt ausserhalb des 32-Bit-Bereichs.)"},
+        {{"1", "1", "-2147483649", "1", "1", "1", "1"},
+         R"(Block 2, column "Mode": "-2147483649" lies outside the 32-bit range.)",
+         R"(Satz 2, Spalte "Modus": "-2147483649" liegt ausserhalb des 32-Bit-Bereichs.)"},
+        {{"1", "1", "1", "1", "1", "1", "3e10"},
+         R"(Block 2, column "Current": "3e10" lies outside the 32-bit range.)",
+         R"(Satz 2, Spalte "Strom": "3e10" liegt ausserhalb des 32-Bit-Bereichs.)"},
+        {{"200000", "1", "1", "1", "1", "1", "1"},
+         R"(Block 2, column "Position": "200000" gives a value outside the drive's 32-bit range.)",
+         R"(Satz 2, Spalte "Position": "200000" ergibt einen Wert ausserhalb des 32-Bit-Bereichs )"
+         R"(des Antriebs.)"},
+        {{"1", "1", "1", "2e9", "1", "1", "1"},
+         R"(Block 2, column "Speed": "2e9" gives a value outside the drive's 32-bit range.)",
+         R"(Satz 2, Spalte "Geschwindigkeit": "2e9" ergibt einen Wert ausserhalb des )"
+         R"(32-Bit-Bereichs des Antriebs.)"},
+    };
+    for (const Case& c : cases) {
+        UnitConversion units;
+        units.SetFactors(16384, 8);
+        const BlockList list =
+            BuildBlockList({{"1", "1", "1", "1", "1", "1", "1"}, c.second}, units);
+        EXPECT_TRUE(list.failed) << c.english;
+        EXPECT_EQ(list.failedRow, 1u) << c.english;
+        EXPECT_EQ(list.error.english, c.english);
+        EXPECT_EQ(list.error.german, c.german);
+    }
+    // The edges of the range still convert; a block time is no 32-bit value.
+    UnitConversion units;
+    units.SetFactors(1, 8);
+    const BlockList edges = BuildBlockList(
+        {{"2147483647.9", "1e12", "-2147483648", "-16777216", "1", "1", "1"}}, units);
+    ASSERT_FALSE(edges.failed) << edges.error.english;
+    EXPECT_EQ(edges.blocks[0].position, 2147483647);
+    EXPECT_EQ(edges.blocks[0].time, 1e12);
+    EXPECT_EQ(edges.blocks[0].mode, INT32_MIN);
+    EXPECT_EQ(edges.blocks[0].speed, INT32_MIN);
 }
 
 } // namespace
