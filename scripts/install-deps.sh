@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libqcustomplot-dev libqcustomplot2.1-qt6
     libsimpleini-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    clang libclang-rt-dev  # the fuzz targets of the file loaders (libFuzzer, sanitizer runtimes)
     dpkg-dev file lintian desktop-file-utils  # building and checking the Debian package
 )
 
