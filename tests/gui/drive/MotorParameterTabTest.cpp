@@ -8,8 +8,8 @@
 #include "StoredSettings.h"
 #include "Texts.h"
 
-#include <QDir>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
