@@ -112,7 +112,8 @@ TEST_F(DriveState, TraceNeedsItsOptions) {
          "trelvik-cli trace: --seconds: \"0\" is not allowed, expected a number of seconds above "
          "0\n"},
         {{"trace", "--seconds", "2", "-o", "/no/such/folder/x.txt"},
-         "trelvik-cli trace: /no/such/folder/x.txt: cannot be written\n"},
+         "trelvik-cli trace: /no/such/folder/x.txt: cannot be written (No such file or "
+         "directory)\n"},
         {{"faults", "now"}, "trelvik-cli faults: \"now\" is one argument too many\n"},
         {{"ack", "--all"}, "trelvik-cli ack: unknown option --all\n"},
         {{"scan", "--address"}, "trelvik-cli scan: --address needs a value\n"},
