@@ -65,6 +65,9 @@ void BlockTableTransfer::run(std::int32_t mode) {
     bool ended = false;
     for (int row = BlockCells::kFirstBlockRow; row < BlockCells::kRows && !ended; ++row) {
         const std::int32_t block = row - 1;
+        // After a refused selection the drive still points at another block; its values must
+        // not land there, so the block's values count as not written and none is sent.
+        bool selectionRefused = false;
         for (int column = 0; column < BlockCells::kColumns; ++column) {
             if (!alive()) {
                 return;
@@ -92,10 +95,13 @@ void BlockTableTransfer::run(std::int32_t mode) {
             if (!alive()) {
                 return;
             }
-            if (column == 0) {
+            if (write && selectionRefused) {
+                written(1, column, row);
+            } else if (column == 0) {
                 const int result = link_.write(kSelectBlockCode, block);
                 if (write) {
                     written(result, column, row);
+                    selectionRefused = result != 0;
                 }
                 if (!pauseAfterSelection()) {
                     return;

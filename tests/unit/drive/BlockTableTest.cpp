@@ -398,11 +398,17 @@ TEST_F(BlockTransferTest, RefusedWritesAreCountedAndTheFirstNamed) {
                   QString::fromUtf8(c.text));
     }
 
-    // A selection refused counts too; a clean write ends with "Finish" alone.
+    // A refused selection leaves the drive on another block: none of this block's values is
+    // sent, and all of them count. A clean write ends with "Finish" alone.
     Texts::setLanguage(0);
     link.writeResults = {{2001, 1}};
+    link.writes.clear();
     write.run(TRefTabThread::kWriteTable);
-    EXPECT_EQ(write.outcome().notWritten, 10);
+    EXPECT_EQ(link.writes.size(), std::size_t{10});
+    for (const FakeDriveLink::Write& sent : link.writes) {
+        EXPECT_EQ(sent.code, 2001);
+    }
+    EXPECT_EQ(write.outcome().notWritten, 9 * 8 + 1);
     EXPECT_EQ(write.outcome().firstNotWritten->column, 0);
     link.writeResults.clear();
     write.run(TRefTabThread::kWriteTable);
