@@ -55,6 +55,18 @@ std::vector<std::int32_t> Values(const std::vector<ExchangeRecorder::Exchange>& 
     return values;
 }
 
+// Enters the service password on the Parameter tab and shows the motor tab, its monitoring pass
+// over, with no box left in the record.
+MotorParameterTab& UnlockedMotorTab(ConnectedProgram& p) {
+    MotorParameterTab& tab = *p.main->TabSheet5;
+    p.dialogs.textAnswers = {QStringLiteral("ZELK")};
+    p.main->TabSheet2->Pass_Btn->click();
+    p.dialogs.calls.clear();
+    p.main->PageControl1->setCurrentWidget(&tab);
+    LetMonitoringPassEnd();
+    return tab;
+}
+
 void WriteFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -174,12 +186,7 @@ private slots:
     // The set, the referencing and the factory setting as they reach the drive.
     void theSetAndTheCommandsReachTheDrive() {
         ConnectedProgram p;
-        MotorParameterTab& tab = *p.main->TabSheet5;
-        p.dialogs.textAnswers = {QStringLiteral("ZELK")};
-        p.main->TabSheet2->Pass_Btn->click();
-        p.dialogs.calls.clear();
-        p.main->PageControl1->setCurrentWidget(&tab);
-        LetMonitoringPassEnd();
+        MotorParameterTab& tab = UnlockedMotorTab(p);
 
         tab.GetMotVal_Btn->click();
         for (const MotorParameter& entry : tab.table().entries()) {
@@ -269,11 +276,7 @@ private slots:
     // A write the drive refuses does not stop the set, and the account names it.
     void aRefusedWriteOfTheSetIsNamed() {
         ConnectedProgram p;
-        MotorParameterTab& tab = *p.main->TabSheet5;
-        p.dialogs.textAnswers = {QStringLiteral("ZELK")};
-        p.main->TabSheet2->Pass_Btn->click();
-        p.main->PageControl1->setCurrentWidget(&tab);
-        LetMonitoringPassEnd();
+        MotorParameterTab& tab = UnlockedMotorTab(p);
         tab.GetMotVal_Btn->click();
         tab.edit(QStringLiteral("MTTol"))->setText(QStringLiteral("150"));
         p.dialogs.calls.clear();
@@ -299,12 +302,7 @@ private slots:
     // motor defaults, where a stray Enter would reset them.
     void theFocusStaysOnTheButtonThatWasPressed() {
         ConnectedProgram p;
-        MotorParameterTab& tab = *p.main->TabSheet5;
-        p.dialogs.textAnswers = {QStringLiteral("ZELK")};
-        p.main->TabSheet2->Pass_Btn->click();
-        p.dialogs.calls.clear();
-        p.main->PageControl1->setCurrentWidget(&tab);
-        LetMonitoringPassEnd();
+        MotorParameterTab& tab = UnlockedMotorTab(p);
         p.main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(p.main));
         QVERIFY(tab.DefMotor_Btn->isEnabled());
