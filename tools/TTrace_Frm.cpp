@@ -212,7 +212,7 @@ void TTrace_Frm::Export_BtnClick() {
         return;
     }
     AtomicFileDevice file(*name);
-    if (file.open()) {
+    if (file.open(QIODevice::WriteOnly)) {
         QTextStream out(&file);
         if (name->endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
             model_.writeCsv(out);

@@ -2,7 +2,11 @@
 
 AtomicFileDevice::AtomicFileDevice(const QString& path) : file_(path) {}
 
-bool AtomicFileDevice::open() {
+bool AtomicFileDevice::open(OpenMode mode) {
+    if (mode & QIODevice::ReadOnly) {
+        setErrorString(QStringLiteral("a file being written cannot be read"));
+        return false;
+    }
     if (!file_.open()) {
         setErrorString(file_.errorString());
         return false;

@@ -11,8 +11,9 @@ class AtomicFileDevice : public QIODevice {
 public:
     explicit AtomicFileDevice(const QString& path);
 
-    // Opens for writing; false and errorString() when the temporary file cannot be made.
-    bool open();
+    // Opens for writing (the only mode it has); false and errorString() when the mode asks to
+    // read or the temporary file cannot be made.
+    bool open(OpenMode mode) override;
     // Flushes, syncs and renames into place; false leaves the old file untouched.
     bool commit();
 

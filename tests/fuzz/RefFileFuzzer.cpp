@@ -9,10 +9,19 @@ namespace {
 class Grid : public BlockCells {
 public:
     QString cell(int column, int row) const override { return cells_[row][column]; }
-    void setCell(int column, int row, const QString& text) override { cells_[row][column] = text; }
+    void setCell(int column, int row, const QString& text) override {
+        cells_[row][column] = text;
+        missing_[row][column] = false;
+    }
+    bool missing(int column, int row) const override { return missing_[row][column]; }
+    void setMissing(int column, int row) override {
+        cells_[row][column] = QString::fromLatin1(ref_file::kMissingValue);
+        missing_[row][column] = true;
+    }
 
 private:
     std::array<std::array<QString, kColumns>, kRows> cells_{};
+    std::array<std::array<bool, kColumns>, kRows> missing_{};
 };
 
 } // namespace
