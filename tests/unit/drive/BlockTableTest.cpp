@@ -3,6 +3,7 @@
 #include "FakeDriveLink.h"
 #include "FileSizeLimit.h"
 #include "LookupText.h"
+#include "MemoryBlockCells.h"
 #include "ParameterTransaction.h"
 #include "TRefTabThread.h"
 #include "Texts.h"
@@ -13,40 +14,19 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-
 namespace {
 
-class MemoryCells : public BlockCells {
+class MemoryCells : public MemoryBlockCells {
 public:
-    QString cell(int column, int row) const override { return cells_[row][column]; }
-    void setCell(int column, int row, const QString& text) override {
-        cells_[row][column] = text;
-        missing_[row][column] = false;
-    }
-    bool missing(int column, int row) const override { return missing_[row][column]; }
-    void setMissing(int column, int row) override {
-        cells_[row][column] = QString::fromLatin1(ref_file::kMissingValue);
-        missing_[row][column] = true;
-    }
-
     // Block b (1..20) gets the values b*10+1 .. b*10+7.
     void fillBlocks() {
         NumberBlocks(*this);
         for (int row = kFirstBlockRow; row < kRows; ++row) {
             for (int column = 1; column < kColumns; ++column) {
-                cells_[row][column] = QString::number((row - 1) * 10 + column);
+                setCell(column, row, QString::number((row - 1) * 10 + column));
             }
         }
     }
-
-    bool operator==(const MemoryCells& other) const {
-        return cells_ == other.cells_ && missing_ == other.missing_;
-    }
-
-private:
-    std::array<std::array<QString, kColumns>, kRows> cells_{};
-    std::array<std::array<bool, kColumns>, kRows> missing_{};
 };
 
 // The file a save of the cells must give, key by key in grid order, missing cells left out.
