@@ -3,6 +3,7 @@
 #include "BusParameters.h"
 #include "LineTypes.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace vdrive {
@@ -21,11 +22,34 @@ std::optional<unsigned> wholeNumber(const std::string& text) {
 // The DP codes the program offers; 11 (45.45 kBd) is not one of them.
 constexpr unsigned kHighestBaudRateCode = 9;
 
+// The stations of one --address: a number or a comma-separated list of them.
+bool addAddresses(const std::string& value, std::vector<std::uint8_t>& addresses,
+                  std::string& error) {
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        const std::size_t comma = std::min(value.find(',', start), value.size());
+        const std::string item = value.substr(start, comma - start);
+        const std::optional<unsigned> number = wholeNumber(item);
+        if (!number || *number > vline::kHighestSlaveAddress) {
+            error = "--address " + value + ": expected 0..125";
+            return false;
+        }
+        if (std::find(addresses.begin(), addresses.end(), *number) != addresses.end()) {
+            error = "--address " + item + ": given twice";
+            return false;
+        }
+        addresses.push_back(static_cast<std::uint8_t>(*number));
+        start = comma + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<SerialServeOptions>
 SerialServeOptions::parse(const std::vector<std::string>& arguments, std::string& error) {
     SerialServeOptions options;
+    std::vector<std::uint8_t> addresses;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
         if (option != "--serial" && option != "--address" && option != "--baud") {
@@ -41,11 +65,9 @@ SerialServeOptions::parse(const std::vector<std::string>& arguments, std::string
         if (option == "--serial") {
             options.path = value;
         } else if (option == "--address") {
-            if (!number || *number > vline::kHighestSlaveAddress) {
-                error = "--address " + value + ": expected 0..125";
+            if (!addAddresses(value, addresses, error)) {
                 return std::nullopt;
             }
-            options.address = static_cast<std::uint8_t>(*number);
         } else {
             const auto rate =
                 number && *number <= kHighestBaudRateCode
@@ -62,6 +84,9 @@ SerialServeOptions::parse(const std::vector<std::string>& arguments, std::string
     if (options.path.empty()) {
         error = "--serial PATH is missing";
         return std::nullopt;
+    }
+    if (!addresses.empty()) {
+        options.addresses = std::move(addresses);
     }
     return options;
 }

@@ -1,10 +1,12 @@
 // trelvik-vdrive: the virtual drive as a DP slave on a serial line, for the program and
-// trelvik-cli on the "RS-485 (serial adapter)" interface. The drive lives as long as this
-// process, so it keeps its values between the connections of its clients.
+// trelvik-cli on the "RS-485 (serial adapter)" interface; one drive or several on the line. A
+// drive lives as long as this process, so it keeps its values between the connections of its
+// clients.
 #include "FdlSlaveFrontEnd.h"
 #include "PseudoTerminalPair.h"
 #include "SerialPort.h"
 #include "SerialServeOptions.h"
+#include "SharedLine.h"
 #include "VirtualDrive.h"
 
 #include <csignal>
@@ -71,18 +73,25 @@ int main(int argc, char** argv) {
         line = &pair->stationEnd();
     }
 
-    auto drive = std::make_shared<vdrive::VirtualDrive>(
-        vdrive::DriveConfig::fromEnvironment(options->address));
-    vdrive::FdlSlaveFrontEnd frontEnd(*line, drive,
-                                      {.address = options->address,
-                                       .baudRate = options->baudRate,
-                                       .defaultConfiguration = kDriveConfiguration});
-    frontEnd.start();
-    std::cout << "trelvik-vdrive: drive at address " << int(options->address) << " on "
-              << options->path << " at " << options->baudRate << " Bd" << std::endl;
+    // Every drive hears the whole line, as on a real bus, and answers only its own address.
+    fdl::SharedLine bus(*line);
+    std::vector<std::unique_ptr<vdrive::FdlSlaveFrontEnd>> stations;
+    for (const std::uint8_t address : options->addresses) {
+        stations.push_back(std::make_unique<vdrive::FdlSlaveFrontEnd>(
+            bus.addTap(),
+            std::make_shared<vdrive::VirtualDrive>(vdrive::DriveConfig::fromEnvironment(address)),
+            vdrive::FdlSlaveFrontEnd::Settings{.address = address,
+                                               .baudRate = options->baudRate,
+                                               .defaultConfiguration = kDriveConfiguration}));
+        stations.back()->start();
+        std::cout << "trelvik-vdrive: drive at address " << int(address) << " on " << options->path
+                  << " at " << options->baudRate << " Bd" << std::endl;
+    }
     int received = 0;
     sigwait(&signals, &received);
-    frontEnd.stop();
+    for (const auto& station : stations) {
+        station->stop();
+    }
     if (pair) {
         fs::remove(path, ignored);
     }

@@ -42,7 +42,8 @@ the file is touched.
 Example:
   trelvik-cli motor load motor563.mot
   (asks for the password; a script reads it first:
-   read -rs TRELVIK_SERVICE_PASSWORD && export TRELVIK_SERVICE_PASSWORD)
+   stty -echo; read -r TRELVIK_SERVICE_PASSWORD; stty echo
+   export TRELVIK_SERVICE_PASSWORD)
 
 Exit status: 0 done, 1 the drive refused a value, 2 wrong arguments, a bad or
 unwritable file, no or a wrong service password, 3 no connection or no answer.

@@ -110,12 +110,16 @@ TEST(VdriveProgram, CommandLine) {
         {"--serial", "/tmp/line", "--address", "7", "--baud", "6"}, error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->path, "/tmp/line");
-    EXPECT_EQ(options->address, 7);
+    EXPECT_EQ(options->addresses, std::vector<std::uint8_t>{7});
     EXPECT_EQ(options->baudRate, 1'500'000u);
     const auto defaults = vdrive::SerialServeOptions::parse({"--serial", "x"}, error);
     ASSERT_TRUE(defaults);
-    EXPECT_EQ(defaults->address, 3);
+    EXPECT_EQ(defaults->addresses, std::vector<std::uint8_t>{3});
     EXPECT_EQ(defaults->baudRate, 500'000u);
+    const auto bus = vdrive::SerialServeOptions::parse(
+        {"--serial", "x", "--address", "3,4", "--address", "125"}, error);
+    ASSERT_TRUE(bus) << error;
+    EXPECT_EQ(bus->addresses, (std::vector<std::uint8_t>{3, 4, 125}));
 
     const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
         {{}, "--serial PATH is missing"},
@@ -124,6 +128,9 @@ TEST(VdriveProgram, CommandLine) {
         {{"--serial", "x", "--baud", "11"}, "--baud 11: expected 0..4 or 6..9"},
         {{"--serial", "x", "--baud", "4x"}, "--baud 4x: expected 0..4 or 6..9"},
         {{"--serial", "x", "--address", "126"}, "--address 126: expected 0..125"},
+        {{"--serial", "x", "--address", "3,,4"}, "--address 3,,4: expected 0..125"},
+        {{"--serial", "x", "--address", "3,"}, "--address 3,: expected 0..125"},
+        {{"--serial", "x", "--address", "3,4", "--address", "4"}, "--address 4: given twice"},
         {{"--serial", "x", "--speed", "4"}, "unknown option --speed"},
     };
     for (const auto& [arguments, message] : refused) {
