@@ -4,8 +4,11 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
+#include <string_view>
 
 namespace trace_format {
 
@@ -135,25 +138,48 @@ QString TimeStamp(const TraceRecord& record) {
     return QStringLiteral("%1.%2").arg(us / 1000000).arg(us % 1000000, 6, 10, QLatin1Char('0'));
 }
 
-QString Decoded(const TraceRecord& record) {
+std::size_t FormatDecoded(const TraceRecord& record, char* buffer) {
+    char* out = buffer;
+    const auto put = [&out](std::string_view text) {
+        out = std::copy(text.begin(), text.end(), out);
+    };
+    // Every number fits: the buffer holds the longest decoding.
+    const auto number = [&out](std::int64_t value) {
+        out = std::to_chars(out, out + 11, value).ptr;
+    };
     const std::uint16_t pke = record.words[0];
     const int pnu = pke & 0x7FF;
-    QString text = QStringLiteral("AK %1 PNU %2").arg(Identifier(record)).arg(pnu);
+    put("AK ");
+    number(Identifier(record));
+    put(" PNU ");
+    number(pnu);
     if (pke & 0x0800) {
-        text += QStringLiteral(" SPM");
+        put(" SPM");
     }
     // The subindex as the callers give it; a word the drive would refuse shows as it is.
-    const std::optional<int> subindex = SubindexOfInd(pnu, record.words[1]);
-    text += subindex ? QStringLiteral(" IND %1").arg(*subindex)
-                     : QStringLiteral(" IND 0x") + Hex4(record.words[1]);
-    if (record.received() && Identifier(record) == 7) {
-        text += QStringLiteral(" error %1").arg(record.words[3]);
+    if (const std::optional<int> subindex = SubindexOfInd(pnu, record.words[1])) {
+        put(" IND ");
+        number(*subindex);
     } else {
-        text += QStringLiteral(" PWE %1").arg(ParameterValue(record));
+        put(" IND 0x");
+        out = PutWord(out, record.words[1]);
     }
-    text += record.received() ? QStringLiteral(" | ZSW ") : QStringLiteral(" | STW ");
-    text += Hex4(record.words[4]);
-    return text;
+    if (record.received() && Identifier(record) == 7) {
+        put(" error ");
+        number(record.words[3]);
+    } else {
+        put(" PWE ");
+        number(ParameterValue(record));
+    }
+    put(record.received() ? " | ZSW " : " | STW ");
+    out = PutWord(out, record.words[4]);
+    return static_cast<std::size_t>(out - buffer);
+}
+
+QString Decoded(const TraceRecord& record) {
+    char buffer[kMaxDecodedLength];
+    const std::size_t length = FormatDecoded(record, buffer);
+    return QString::fromLatin1(buffer, static_cast<qsizetype>(length));
 }
 
 QString DecodedDetails(const TraceRecord& record) {

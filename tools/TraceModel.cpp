@@ -5,7 +5,17 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <array>
 #include <string_view>
+
+namespace {
+
+// Room for the line, a separator and the decoding, a whole number of vector registers, so that
+// the case folding below runs without a loop over single characters.
+constexpr std::size_t kTextRoom = 128;
+static_assert(kTextRoom >= trace_format::kMaxLineLength + 1 + trace_format::kMaxDecodedLength);
+
+} // namespace
 
 bool TraceViewFilter::shows(const TraceRecord& record) const {
     if (!(record.received() ? received : sent)) {
@@ -14,11 +24,19 @@ bool TraceViewFilter::shows(const TraceRecord& record) const {
     if (search.isEmpty()) {
         return true;
     }
-    char line[trace_format::kMaxLineLength];
-    const std::size_t length = trace_format::FormatLine(record, line);
-    std::transform(line, line + length, line, [](char c) { return c == 'x' ? 'X' : c; });
-    const std::string_view text(line, length);
-    return text.find(std::string_view(search.constData(), search.size())) != text.npos;
+    // One text: the line and the decoding with a line break between them, which no search from
+    // the one-line field holds, so a search never spans both.
+    std::array<char, kTextRoom> text{};
+    std::size_t length = trace_format::FormatLine(record, text.data());
+    text[length++] = '\n';
+    length += trace_format::FormatDecoded(record, text.data() + length);
+    for (char& c : text) {
+        c = static_cast<char>(c - ((static_cast<unsigned char>(c - 'a') < 26) << 5));
+    }
+    return std::string_view(text.data(), length)
+               .find(
+                   std::string_view(search.constData(), static_cast<std::size_t>(search.size()))) !=
+           std::string_view::npos;
 }
 
 TraceModel::TraceModel(std::size_t capacity, QObject* parent)

@@ -11,8 +11,9 @@
 
 class QTextStream;
 
-// Which recorded telegrams the trace shows: the directions and a text the line must contain
-// (upper and lower case alike). Everything is recorded; only the view is filtered.
+// Which recorded telegrams the trace shows: the directions and a text that the line or its
+// decoding must contain (upper and lower case alike). Everything is recorded; only the view is
+// filtered.
 struct TraceViewFilter {
     bool sent = true;
     bool received = true;

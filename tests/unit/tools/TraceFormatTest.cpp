@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 PPO2 Telegram(std::initializer_list<std::uint16_t> words) {
@@ -68,10 +70,16 @@ TEST(TraceFormatTest, DecodesTheParameterChannelAndTheFirstProcessDataWord) {
          "AK 7 PNU 39 IND 0 error 2 | ZSW 0008", "  3 fault present"},
         {Telegram({0x6811, 0x0300, 0x0001, 0x0000, 0x0000}), false,
          "AK 6 PNU 17 SPM IND 3 PWE 65536 | STW 0000", "AK 6: request value (array)"},
+        // The longest decoding there is.
+        {Telegram({0xFFFF, 0x0001, 0x8000, 0x0000, 0xFFFF}), false,
+         "AK 15 PNU 2047 SPM IND 0x0001 PWE -2147483648 | STW FFFF", "AK 15: unknown"},
+        {Telegram({0x7FFF, 0xFFFF, 0x0000, 0xFFFF, 0x0000}), true,
+         "AK 7 PNU 2047 SPM IND 0xFFFF error 65535 | ZSW 0000", "AK 7: request cannot be executed"},
     };
     for (const auto& c : cases) {
         const TraceRecord record = TraceRecord::From(c.telegram, c.received, TelegramType::PPO2, 0);
         EXPECT_EQ(trace_format::Decoded(record), QString::fromLatin1(c.decoded));
+        EXPECT_LE(std::strlen(c.decoded), trace_format::kMaxDecodedLength);
         EXPECT_TRUE(trace_format::DecodedDetails(record)
                         .split(QLatin1Char('\n'))
                         .contains(QString::fromLatin1(c.detailLine)))
