@@ -1,8 +1,8 @@
 // The telegram trace window under load: one second of a 12 MBaud line's traffic with one slave
 // (16,000 telegrams, sent and received alternating) recorded into a full ring of a million
-// records, the view refreshed and painted 20 times in that second; and filtering, searching and
-// scrolling over a million records; the search finds words of the lines and of their decoding. Also
-// the memory a recorded telegram takes.
+// records, the view refreshed and painted 20 times in that second; and filtering, searching (words
+// of the lines and of their decoding) and scrolling over a million records. Also the memory a
+// recorded telegram takes.
 //
 // Usage: QT_QPA_PLATFORM=offscreen tools_trace_bench  (bench/tools/run.sh does that)
 
