@@ -5,6 +5,7 @@
 #include "FormHelpers.h"
 #include "StoredSettings.h"
 #include "TMask_Frm.h"
+#include "TraceCellDelegate.h"
 #include "TraceFormat.h"
 #include "UiEvents.h"
 
@@ -31,7 +32,8 @@
 namespace {
 
 const QString kPausedMark = QStringLiteral(" ON!");
-// A person sees no more than this; every refresh announces a whole batch of rows.
+// A person sees no more than this: a refresh comes this long after the first telegram it shows,
+// with the whole batch that came in meanwhile.
 constexpr int kRefreshMilliseconds = 50;
 
 } // namespace
@@ -45,6 +47,7 @@ TTrace_Frm::TTrace_Frm(DialogService& dialogs, TMask_Frm& mask,
     auto* layout = new QVBoxLayout(this);
     Trace_Mem = NamedControl<QTableView>(this, "Trace_Mem");
     Trace_Mem->setModel(&model_);
+    Trace_Mem->setItemDelegate(new TraceCellDelegate(Trace_Mem));
     Trace_Mem->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Trace_Mem->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Trace_Mem->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -108,8 +111,15 @@ TTrace_Frm::TTrace_Frm(DialogService& dialogs, TMask_Frm& mask,
     connect(Break_Btn, &QPushButton::clicked, this, &TTrace_Frm::Button1Click);
     connect(Export_Btn, &QPushButton::clicked, this, &TTrace_Frm::Export_BtnClick);
     connect(Close_Btn, &QPushButton::clicked, this, &TTrace_Frm::Close_BtnClick);
+    // Nothing runs while nothing comes in.
+    refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(kRefreshMilliseconds);
     connect(&refreshTimer_, &QTimer::timeout, this, &TTrace_Frm::refresh);
+    connect(&model_, &TraceModel::recordsWaiting, this, [this] {
+        if (!refreshTimer_.isActive()) {
+            refreshTimer_.start();
+        }
+    });
     resize(860, 420);
     retranslate();
 }
@@ -252,7 +262,6 @@ void TTrace_Frm::applyFilter() {
 void TTrace_Frm::showEvent(QShowEvent* event) {
     retranslate();
     CleanUp_BtnClick();
-    refreshTimer_.start();
     QWidget::showEvent(event);
 }
 

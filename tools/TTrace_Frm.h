@@ -56,8 +56,9 @@ public:
     // Copies the selected lines as text.
     void copySelection();
     // Shows what came in since the last refresh and keeps the end in sight unless the user
-    // scrolled up; runs a few times a second while the window is visible.
+    // scrolled up; runs a moment after a telegram came in, and never while none comes.
     void refresh();
+    bool refreshPending() const { return refreshTimer_.isActive(); }
 
     bool recording() const { return recording_; }
     TraceModel& model() { return model_; }

@@ -54,7 +54,10 @@ void TraceModel::record(const TraceRecord& record) {
     if (!filter_.showsAll() && filter_.shows(record)) {
         pendingVisible_.push_back(number);
     }
-    if (++pending_ >= kBatchLimit) {
+    if (++pending_ == 1) {
+        emit recordsWaiting();
+    }
+    if (pending_ >= kBatchLimit) {
         publish();
     }
 }
