@@ -32,9 +32,11 @@
 namespace {
 
 const QString kPausedMark = QStringLiteral(" ON!");
-// A person sees no more than this: a refresh comes this long after the first telegram it shows,
-// with the whole batch that came in meanwhile.
-constexpr int kRefreshMilliseconds = 50;
+// A telegram shows this long after it came in, together with the ones that came meanwhile...
+constexpr int kBatchMilliseconds = 50;
+// ...but the view repaints no more often than this: five pictures a second are more than a person
+// reads of a running trace, and a repaint costs more than recording the telegrams of a second.
+constexpr int kRefreshMilliseconds = 200;
 
 } // namespace
 
@@ -113,13 +115,8 @@ TTrace_Frm::TTrace_Frm(DialogService& dialogs, TMask_Frm& mask,
     connect(Close_Btn, &QPushButton::clicked, this, &TTrace_Frm::Close_BtnClick);
     // Nothing runs while nothing comes in.
     refreshTimer_.setSingleShot(true);
-    refreshTimer_.setInterval(kRefreshMilliseconds);
     connect(&refreshTimer_, &QTimer::timeout, this, &TTrace_Frm::refresh);
-    connect(&model_, &TraceModel::recordsWaiting, this, [this] {
-        if (!refreshTimer_.isActive()) {
-            refreshTimer_.start();
-        }
-    });
+    connect(&model_, &TraceModel::recordsWaiting, this, &TTrace_Frm::scheduleRefresh);
     resize(860, 420);
     retranslate();
 }
@@ -168,7 +165,18 @@ void TTrace_Frm::offer(const PPO2& telegram, int active, bool received) {
     model_.record(telegram, received, telegramType_());
 }
 
+void TTrace_Frm::scheduleRefresh() {
+    if (refreshTimer_.isActive()) {
+        return;
+    }
+    const qint64 sinceRefresh =
+        sinceRefresh_.isValid() ? sinceRefresh_.elapsed() : kRefreshMilliseconds;
+    refreshTimer_.start(static_cast<int>(
+        std::max<qint64>(kBatchMilliseconds, kRefreshMilliseconds - sinceRefresh)));
+}
+
 void TTrace_Frm::refresh() {
+    sinceRefresh_.start();
     QScrollBar* bar = Trace_Mem->verticalScrollBar();
     const bool following = bar->value() == bar->maximum();
     model_.publish();

@@ -4,6 +4,7 @@
 #include "TraceModel.h"
 #include "TraceSink.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -56,7 +57,8 @@ public:
     // Copies the selected lines as text.
     void copySelection();
     // Shows what came in since the last refresh and keeps the end in sight unless the user
-    // scrolled up; runs a moment after a telegram came in, and never while none comes.
+    // scrolled up; runs a moment after a telegram came in, at most five times a second, and never
+    // while none comes.
     void refresh();
     bool refreshPending() const { return refreshTimer_.isActive(); }
 
@@ -82,6 +84,7 @@ protected:
 
 private:
     void offer(const PPO2& telegram, int active, bool received);
+    void scheduleRefresh();
     void applyFilter();
     void retranslate() override;
 
@@ -90,5 +93,6 @@ private:
     std::function<TelegramType()> telegramType_;
     TraceModel model_;
     QTimer refreshTimer_;
+    QElapsedTimer sinceRefresh_;
     bool recording_ = true;
 };
