@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -81,11 +82,18 @@ constexpr std::array<const char*, 16> kStatusBits = {
     "bit 15",
 };
 
+// The two digits of every byte: a word takes two look-ups.
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (std::size_t byte = 0; byte < pairs.size(); ++byte) {
+        pairs[byte] = {kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+    }
+    return pairs;
+}();
+
 char* PutWord(char* out, std::uint16_t word) {
-    out[0] = kHexDigits[(word >> 12) & 0xF];
-    out[1] = kHexDigits[(word >> 8) & 0xF];
-    out[2] = kHexDigits[(word >> 4) & 0xF];
-    out[3] = kHexDigits[word & 0xF];
+    std::memcpy(out, kHexPairs[word >> 8].data(), 2);
+    std::memcpy(out + 2, kHexPairs[word & 0xFF].data(), 2);
     return out + 4;
 }
 
@@ -104,18 +112,11 @@ std::int32_t ParameterValue(const TraceRecord& record) {
                                      record.words[3]);
 }
 
-} // namespace
-
-QString HeaderLine(TelegramType type) {
-    return type == TelegramType::PPO2
-               ? QStringLiteral("Dr PKE  IND  PWE2 PWE1 PZD1 PZD2 PZD3 PZD4 PZD5 PZD6")
-               : QStringLiteral("Dr PKE  IND  PWE2 PWE1 PZD1 PZD2");
-}
-
-std::size_t FormatLine(const TraceRecord& record, char* buffer) {
+// The writers of the line and the decoding, as shown or in upper case for a search.
+template <bool Upper> std::size_t WriteLine(const TraceRecord& record, char* buffer) {
     char* out = buffer;
     *out++ = record.received() ? 'R' : 'T';
-    *out++ = 'x';
+    *out++ = Upper ? 'X' : 'x';
     *out++ = ' ';
     const int count = record.wordCount();
     for (int i = 0; i < count; ++i) {
@@ -127,18 +128,7 @@ std::size_t FormatLine(const TraceRecord& record, char* buffer) {
     return static_cast<std::size_t>(out - buffer);
 }
 
-QString Line(const TraceRecord& record) {
-    char buffer[kMaxLineLength];
-    const std::size_t length = FormatLine(record, buffer);
-    return QString::fromLatin1(buffer, static_cast<qsizetype>(length));
-}
-
-QString TimeStamp(const TraceRecord& record) {
-    const std::int64_t us = record.microseconds;
-    return QStringLiteral("%1.%2").arg(us / 1000000).arg(us % 1000000, 6, 10, QLatin1Char('0'));
-}
-
-std::size_t FormatDecoded(const TraceRecord& record, char* buffer) {
+template <bool Upper> std::size_t WriteDecoded(const TraceRecord& record, char* buffer) {
     char* out = buffer;
     const auto put = [&out](std::string_view text) {
         out = std::copy(text.begin(), text.end(), out);
@@ -161,11 +151,11 @@ std::size_t FormatDecoded(const TraceRecord& record, char* buffer) {
         put(" IND ");
         number(*subindex);
     } else {
-        put(" IND 0x");
+        put(Upper ? " IND 0X" : " IND 0x");
         out = PutWord(out, record.words[1]);
     }
     if (record.received() && Identifier(record) == 7) {
-        put(" error ");
+        put(Upper ? " ERROR " : " error ");
         number(record.words[3]);
     } else {
         put(" PWE ");
@@ -174,6 +164,39 @@ std::size_t FormatDecoded(const TraceRecord& record, char* buffer) {
     put(record.received() ? " | ZSW " : " | STW ");
     out = PutWord(out, record.words[4]);
     return static_cast<std::size_t>(out - buffer);
+}
+
+} // namespace
+
+QString HeaderLine(TelegramType type) {
+    return type == TelegramType::PPO2
+               ? QStringLiteral("Dr PKE  IND  PWE2 PWE1 PZD1 PZD2 PZD3 PZD4 PZD5 PZD6")
+               : QStringLiteral("Dr PKE  IND  PWE2 PWE1 PZD1 PZD2");
+}
+
+std::size_t FormatLine(const TraceRecord& record, char* buffer) {
+    return WriteLine<false>(record, buffer);
+}
+
+QString Line(const TraceRecord& record) {
+    char buffer[kMaxLineLength];
+    const std::size_t length = FormatLine(record, buffer);
+    return QString::fromLatin1(buffer, static_cast<qsizetype>(length));
+}
+
+QString TimeStamp(const TraceRecord& record) {
+    const std::int64_t us = record.microseconds;
+    return QStringLiteral("%1.%2").arg(us / 1000000).arg(us % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+std::size_t FormatDecoded(const TraceRecord& record, char* buffer) {
+    return WriteDecoded<false>(record, buffer);
+}
+
+std::size_t FormatSearchText(const TraceRecord& record, char* buffer) {
+    std::size_t length = WriteLine<true>(record, buffer);
+    buffer[length++] = '\n';
+    return length + WriteDecoded<true>(record, buffer + length);
 }
 
 QString Decoded(const TraceRecord& record) {

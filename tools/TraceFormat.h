@@ -32,8 +32,15 @@ QString TimeStamp(const TraceRecord& record);
 // IND 653" for IND 28D0); a word with bits below the subindex's place shows in hex ("IND 0x0830").
 QString Decoded(const TraceRecord& record);
 // The same text into buffer (at least kMaxDecodedLength characters, no terminating zero); returns
-// its length. Allocates nothing, so a search can read the decoding of every record.
+// its length.
 std::size_t FormatDecoded(const TraceRecord& record, char* buffer);
+
+inline constexpr std::size_t kMaxSearchTextLength = kMaxLineLength + 1 + kMaxDecodedLength;
+// What a search reads: the line and the decoding in upper case with a line break between them,
+// which no search from a one-line field holds, so a search never spans both. Into buffer (at least
+// kMaxSearchTextLength characters); returns the length. Allocates nothing, so a search over a
+// million records stays quick.
+std::size_t FormatSearchText(const TraceRecord& record, char* buffer);
 // The meaning of the identifier and the set bits of the control or status word, one per line.
 QString DecodedDetails(const TraceRecord& record);
 

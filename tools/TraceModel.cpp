@@ -5,17 +5,7 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <array>
 #include <string_view>
-
-namespace {
-
-// Room for the line, a separator and the decoding, a whole number of vector registers, so that
-// the case folding below runs without a loop over single characters.
-constexpr std::size_t kTextRoom = 128;
-static_assert(kTextRoom >= trace_format::kMaxLineLength + 1 + trace_format::kMaxDecodedLength);
-
-} // namespace
 
 bool TraceViewFilter::shows(const TraceRecord& record) const {
     if (!(record.received() ? received : sent)) {
@@ -24,18 +14,9 @@ bool TraceViewFilter::shows(const TraceRecord& record) const {
     if (search.isEmpty()) {
         return true;
     }
-    // One text: the line and the decoding with a line break between them, which no search from
-    // the one-line field holds, so a search never spans both.
-    std::array<char, kTextRoom> text{};
-    std::size_t length = trace_format::FormatLine(record, text.data());
-    text[length++] = '\n';
-    length += trace_format::FormatDecoded(record, text.data() + length);
-    for (char& c : text) {
-        c = static_cast<char>(c - ((static_cast<unsigned char>(c - 'a') < 26) << 5));
-    }
-    return std::string_view(text.data(), length)
-               .find(
-                   std::string_view(search.constData(), static_cast<std::size_t>(search.size()))) !=
+    char text[trace_format::kMaxSearchTextLength];
+    const std::string_view wanted(search.constData(), static_cast<std::size_t>(search.size()));
+    return std::string_view(text, trace_format::FormatSearchText(record, text)).find(wanted) !=
            std::string_view::npos;
 }
 

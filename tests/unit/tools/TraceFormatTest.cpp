@@ -119,6 +119,28 @@ TEST(TraceFormatTest, IndShowsTheSubindexWithoutItsPlaceInTheWord) {
     }
 }
 
+TEST(TraceFormatTest, TheSearchTextIsTheLineAndTheDecodingInUpperCase) {
+    const struct {
+        PPO2 telegram;
+        bool received;
+        TelegramType type;
+    } cases[] = {
+        {Telegram({0x1027, 0x0000, 0x0000, 0x0000, 0x047F}), false, TelegramType::PPO2},
+        {Telegram({0x7027, 0x0000, 0x0000, 0x0002, 0xB337, 0x00ab}), true, TelegramType::PPO1},
+        {Telegram({0xFFFF, 0x0001, 0x8000, 0x0000, 0xFFFF}), false, TelegramType::PPO2},
+        {Telegram({0x112C, 0x28D8, 0x0000, 0x0000, 0x0000}), true, TelegramType::PPO2},
+    };
+    for (const auto& c : cases) {
+        const TraceRecord record = TraceRecord::From(c.telegram, c.received, c.type, 0);
+        char text[trace_format::kMaxSearchTextLength];
+        const std::size_t length = trace_format::FormatSearchText(record, text);
+        EXPECT_EQ(std::string(text, length),
+                  (trace_format::Line(record) + '\n' + trace_format::Decoded(record))
+                      .toUpper()
+                      .toStdString());
+    }
+}
+
 TEST(TraceFormatTest, TimeStampsInSecondsWithMicroseconds) {
     TraceRecord record;
     record.microseconds = 12000345;
