@@ -20,9 +20,9 @@ class TMask_Frm;
 
 // The telegram trace: every telegram the master sends and receives while the window is visible
 // and recording, as one line of hexadecimal words. The lines live as raw records in a model of
-// fixed capacity and are formatted only when shown; the direction boxes and the search field
-// filter the view, never the recording. The trigger mask holds the recording back until its
-// telegram comes by.
+// fixed capacity and are formatted only when shown; the direction boxes and the search field (which
+// looks at the line and its decoding) filter the view, never the recording. The trigger mask holds
+// the recording back until its telegram comes by.
 class TTrace_Frm : public RetranslatingWindow<QWidget>, public TraceSink {
     Q_OBJECT
 

@@ -80,10 +80,11 @@ TEST(TraceFormatTest, DecodesTheParameterChannelAndTheFirstProcessDataWord) {
         const TraceRecord record = TraceRecord::From(c.telegram, c.received, TelegramType::PPO2, 0);
         EXPECT_EQ(trace_format::Decoded(record), QString::fromLatin1(c.decoded));
         EXPECT_LE(std::strlen(c.decoded), trace_format::kMaxDecodedLength);
-        EXPECT_TRUE(trace_format::DecodedDetails(record)
-                        .split(QLatin1Char('\n'))
-                        .contains(QString::fromLatin1(c.detailLine)))
-            << qPrintable(trace_format::DecodedDetails(record));
+        const QStringList details = trace_format::DecodedDetails(record).split(QLatin1Char('\n'));
+        EXPECT_TRUE(details.contains(QString::fromLatin1(c.detailLine)))
+            << qPrintable(details.join('\n'));
+        // The word's line: "STW 047F:" for the decoding's "| STW 047F".
+        EXPECT_EQ(details.value(1), QString::fromLatin1(c.decoded).right(8) + ':');
     }
 }
 
