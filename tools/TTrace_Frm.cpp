@@ -5,6 +5,7 @@
 #include "FormHelpers.h"
 #include "StoredSettings.h"
 #include "TMask_Frm.h"
+#include "TraceCellDelegate.h"
 #include "TraceFormat.h"
 #include "UiEvents.h"
 
@@ -31,8 +32,11 @@
 namespace {
 
 const QString kPausedMark = QStringLiteral(" ON!");
-// A person sees no more than this; every refresh announces a whole batch of rows.
-constexpr int kRefreshMilliseconds = 50;
+// A telegram shows this long after it came in, together with the ones that came meanwhile...
+constexpr int kBatchMilliseconds = 50;
+// ...but the view repaints no more often than this: five pictures a second are more than a person
+// reads of a running trace, and a repaint costs more than recording the telegrams of a second.
+constexpr int kRefreshMilliseconds = 200;
 
 } // namespace
 
@@ -45,6 +49,7 @@ TTrace_Frm::TTrace_Frm(DialogService& dialogs, TMask_Frm& mask,
     auto* layout = new QVBoxLayout(this);
     Trace_Mem = NamedControl<QTableView>(this, "Trace_Mem");
     Trace_Mem->setModel(&model_);
+    Trace_Mem->setItemDelegate(new TraceCellDelegate(Trace_Mem));
     Trace_Mem->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Trace_Mem->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Trace_Mem->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -108,8 +113,10 @@ TTrace_Frm::TTrace_Frm(DialogService& dialogs, TMask_Frm& mask,
     connect(Break_Btn, &QPushButton::clicked, this, &TTrace_Frm::Button1Click);
     connect(Export_Btn, &QPushButton::clicked, this, &TTrace_Frm::Export_BtnClick);
     connect(Close_Btn, &QPushButton::clicked, this, &TTrace_Frm::Close_BtnClick);
-    refreshTimer_.setInterval(kRefreshMilliseconds);
+    // Nothing runs while nothing comes in.
+    refreshTimer_.setSingleShot(true);
     connect(&refreshTimer_, &QTimer::timeout, this, &TTrace_Frm::refresh);
+    connect(&model_, &TraceModel::recordsWaiting, this, &TTrace_Frm::scheduleRefresh);
     resize(860, 420);
     retranslate();
 }
@@ -158,7 +165,18 @@ void TTrace_Frm::offer(const PPO2& telegram, int active, bool received) {
     model_.record(telegram, received, telegramType_());
 }
 
+void TTrace_Frm::scheduleRefresh() {
+    if (refreshTimer_.isActive()) {
+        return;
+    }
+    const qint64 sinceRefresh =
+        sinceRefresh_.isValid() ? sinceRefresh_.elapsed() : kRefreshMilliseconds;
+    refreshTimer_.start(static_cast<int>(
+        std::max<qint64>(kBatchMilliseconds, kRefreshMilliseconds - sinceRefresh)));
+}
+
 void TTrace_Frm::refresh() {
+    sinceRefresh_.start();
     QScrollBar* bar = Trace_Mem->verticalScrollBar();
     const bool following = bar->value() == bar->maximum();
     model_.publish();
@@ -252,7 +270,6 @@ void TTrace_Frm::applyFilter() {
 void TTrace_Frm::showEvent(QShowEvent* event) {
     retranslate();
     CleanUp_BtnClick();
-    refreshTimer_.start();
     QWidget::showEvent(event);
 }
 

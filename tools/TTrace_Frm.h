@@ -4,6 +4,7 @@
 #include "TraceModel.h"
 #include "TraceSink.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,9 +20,9 @@ class TMask_Frm;
 
 // The telegram trace: every telegram the master sends and receives while the window is visible
 // and recording, as one line of hexadecimal words. The lines live as raw records in a model of
-// fixed capacity and are formatted only when shown; the direction boxes and the search field
-// filter the view, never the recording. The trigger mask holds the recording back until its
-// telegram comes by.
+// fixed capacity and are formatted only when shown; the direction boxes and the search field (which
+// looks at the line and its decoding) filter the view, never the recording. The trigger mask holds
+// the recording back until its telegram comes by.
 class TTrace_Frm : public RetranslatingWindow<QWidget>, public TraceSink {
     Q_OBJECT
 
@@ -56,8 +57,10 @@ public:
     // Copies the selected lines as text.
     void copySelection();
     // Shows what came in since the last refresh and keeps the end in sight unless the user
-    // scrolled up; runs a few times a second while the window is visible.
+    // scrolled up; runs a moment after a telegram came in, at most five times a second, and never
+    // while none comes.
     void refresh();
+    bool refreshPending() const { return refreshTimer_.isActive(); }
 
     bool recording() const { return recording_; }
     TraceModel& model() { return model_; }
@@ -81,6 +84,7 @@ protected:
 
 private:
     void offer(const PPO2& telegram, int active, bool received);
+    void scheduleRefresh();
     void applyFilter();
     void retranslate() override;
 
@@ -89,5 +93,6 @@ private:
     std::function<TelegramType()> telegramType_;
     TraceModel model_;
     QTimer refreshTimer_;
+    QElapsedTimer sinceRefresh_;
     bool recording_ = true;
 };

@@ -4,8 +4,12 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace trace_format {
 
@@ -78,11 +82,18 @@ constexpr std::array<const char*, 16> kStatusBits = {
     "bit 15",
 };
 
+// The two digits of every byte: a word takes two look-ups.
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (std::size_t byte = 0; byte < pairs.size(); ++byte) {
+        pairs[byte] = {kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+    }
+    return pairs;
+}();
+
 char* PutWord(char* out, std::uint16_t word) {
-    out[0] = kHexDigits[(word >> 12) & 0xF];
-    out[1] = kHexDigits[(word >> 8) & 0xF];
-    out[2] = kHexDigits[(word >> 4) & 0xF];
-    out[3] = kHexDigits[word & 0xF];
+    std::memcpy(out, kHexPairs[word >> 8].data(), 2);
+    std::memcpy(out + 2, kHexPairs[word & 0xFF].data(), 2);
     return out + 4;
 }
 
@@ -101,18 +112,11 @@ std::int32_t ParameterValue(const TraceRecord& record) {
                                      record.words[3]);
 }
 
-} // namespace
-
-QString HeaderLine(TelegramType type) {
-    return type == TelegramType::PPO2
-               ? QStringLiteral("Dr PKE  IND  PWE2 PWE1 PZD1 PZD2 PZD3 PZD4 PZD5 PZD6")
-               : QStringLiteral("Dr PKE  IND  PWE2 PWE1 PZD1 PZD2");
-}
-
-std::size_t FormatLine(const TraceRecord& record, char* buffer) {
+// The writers of the line and the decoding, as shown or in upper case for a search.
+template <bool Upper> std::size_t WriteLine(const TraceRecord& record, char* buffer) {
     char* out = buffer;
     *out++ = record.received() ? 'R' : 'T';
-    *out++ = 'x';
+    *out++ = Upper ? 'X' : 'x';
     *out++ = ' ';
     const int count = record.wordCount();
     for (int i = 0; i < count; ++i) {
@@ -122,6 +126,56 @@ std::size_t FormatLine(const TraceRecord& record, char* buffer) {
         out = PutWord(out, record.words[i]);
     }
     return static_cast<std::size_t>(out - buffer);
+}
+
+template <bool Upper> std::size_t WriteDecoded(const TraceRecord& record, char* buffer) {
+    char* out = buffer;
+    const auto put = [&out](std::string_view text) {
+        out = std::copy(text.begin(), text.end(), out);
+    };
+    // Every number fits: the buffer holds the longest decoding.
+    const auto number = [&out](std::int64_t value) {
+        out = std::to_chars(out, out + 11, value).ptr;
+    };
+    const std::uint16_t pke = record.words[0];
+    const int pnu = pke & 0x7FF;
+    put("AK ");
+    number(Identifier(record));
+    put(" PNU ");
+    number(pnu);
+    if (pke & 0x0800) {
+        put(" SPM");
+    }
+    // The subindex as the callers give it; a word the drive would refuse shows as it is.
+    if (const std::optional<int> subindex = SubindexOfInd(pnu, record.words[1])) {
+        put(" IND ");
+        number(*subindex);
+    } else {
+        put(Upper ? " IND 0X" : " IND 0x");
+        out = PutWord(out, record.words[1]);
+    }
+    if (record.received() && Identifier(record) == 7) {
+        put(Upper ? " ERROR " : " error ");
+        number(record.words[3]);
+    } else {
+        put(" PWE ");
+        number(ParameterValue(record));
+    }
+    put(record.received() ? " | ZSW " : " | STW ");
+    out = PutWord(out, record.words[4]);
+    return static_cast<std::size_t>(out - buffer);
+}
+
+} // namespace
+
+QString HeaderLine(TelegramType type) {
+    return type == TelegramType::PPO2
+               ? QStringLiteral("Dr PKE  IND  PWE2 PWE1 PZD1 PZD2 PZD3 PZD4 PZD5 PZD6")
+               : QStringLiteral("Dr PKE  IND  PWE2 PWE1 PZD1 PZD2");
+}
+
+std::size_t FormatLine(const TraceRecord& record, char* buffer) {
+    return WriteLine<false>(record, buffer);
 }
 
 QString Line(const TraceRecord& record) {
@@ -135,25 +189,20 @@ QString TimeStamp(const TraceRecord& record) {
     return QStringLiteral("%1.%2").arg(us / 1000000).arg(us % 1000000, 6, 10, QLatin1Char('0'));
 }
 
+std::size_t FormatDecoded(const TraceRecord& record, char* buffer) {
+    return WriteDecoded<false>(record, buffer);
+}
+
+std::size_t FormatSearchText(const TraceRecord& record, char* buffer) {
+    std::size_t length = WriteLine<true>(record, buffer);
+    buffer[length++] = '\n';
+    return length + WriteDecoded<true>(record, buffer + length);
+}
+
 QString Decoded(const TraceRecord& record) {
-    const std::uint16_t pke = record.words[0];
-    const int pnu = pke & 0x7FF;
-    QString text = QStringLiteral("AK %1 PNU %2").arg(Identifier(record)).arg(pnu);
-    if (pke & 0x0800) {
-        text += QStringLiteral(" SPM");
-    }
-    // The subindex as the callers give it; a word the drive would refuse shows as it is.
-    const std::optional<int> subindex = SubindexOfInd(pnu, record.words[1]);
-    text += subindex ? QStringLiteral(" IND %1").arg(*subindex)
-                     : QStringLiteral(" IND 0x") + Hex4(record.words[1]);
-    if (record.received() && Identifier(record) == 7) {
-        text += QStringLiteral(" error %1").arg(record.words[3]);
-    } else {
-        text += QStringLiteral(" PWE %1").arg(ParameterValue(record));
-    }
-    text += record.received() ? QStringLiteral(" | ZSW ") : QStringLiteral(" | STW ");
-    text += Hex4(record.words[4]);
-    return text;
+    char buffer[kMaxDecodedLength];
+    const std::size_t length = FormatDecoded(record, buffer);
+    return QString::fromLatin1(buffer, static_cast<qsizetype>(length));
 }
 
 QString DecodedDetails(const TraceRecord& record) {

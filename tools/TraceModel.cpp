@@ -14,11 +14,10 @@ bool TraceViewFilter::shows(const TraceRecord& record) const {
     if (search.isEmpty()) {
         return true;
     }
-    char line[trace_format::kMaxLineLength];
-    const std::size_t length = trace_format::FormatLine(record, line);
-    std::transform(line, line + length, line, [](char c) { return c == 'x' ? 'X' : c; });
-    const std::string_view text(line, length);
-    return text.find(std::string_view(search.constData(), search.size())) != text.npos;
+    char text[trace_format::kMaxSearchTextLength];
+    const std::string_view wanted(search.constData(), static_cast<std::size_t>(search.size()));
+    return std::string_view(text, trace_format::FormatSearchText(record, text)).find(wanted) !=
+           std::string_view::npos;
 }
 
 TraceModel::TraceModel(std::size_t capacity, QObject* parent)
@@ -36,7 +35,10 @@ void TraceModel::record(const TraceRecord& record) {
     if (!filter_.showsAll() && filter_.shows(record)) {
         pendingVisible_.push_back(number);
     }
-    if (++pending_ >= kBatchLimit) {
+    if (++pending_ == 1) {
+        emit recordsWaiting();
+    }
+    if (pending_ >= kBatchLimit) {
         publish();
     }
 }

@@ -11,8 +11,9 @@
 
 class QTextStream;
 
-// Which recorded telegrams the trace shows: the directions and a text the line must contain
-// (upper and lower case alike). Everything is recorded; only the view is filtered.
+// Which recorded telegrams the trace shows: the directions and a text that the line or its
+// decoding must contain (upper and lower case alike). Everything is recorded; only the view is
+// filtered.
 struct TraceViewFilter {
     bool sent = true;
     bool received = true;
@@ -28,8 +29,9 @@ struct TraceViewFilter {
 // are formatted.
 //
 // Records come in one by one and cost nothing but their copy into the ring; views learn of new
-// and pushed-out rows in batches at publish(), which the window runs a few times a second (and
-// the model itself when a batch grows too long, before the ring reuses a shown row's slot).
+// and pushed-out rows in batches at publish(), which the window runs a moment after
+// recordsWaiting() (and the model itself when a batch grows too long, before the ring reuses a
+// shown row's slot).
 class TraceModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -68,6 +70,10 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+
+signals:
+    // The first record since the last publication came in: a view has something to publish.
+    void recordsWaiting();
 
 private:
     std::size_t shownRecords() const;

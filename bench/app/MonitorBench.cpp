@@ -1,15 +1,18 @@
 // Starts the real program objects headless with the embedded drive in real-time mode, connects,
 // monitors on the Position tab for a while and prints the process's processor seconds per wall
-// second, and the time from the start to the shown main window.
+// second, and the time from the start to the shown main window. With "trace" the telegram trace
+// window is open and recording all the while.
 //
-// Usage: app_monitor_bench <baud-rate code> [seconds]   (run with QT_QPA_PLATFORM=offscreen and a
-// private XDG_CONFIG_HOME; bench/app/run_monitor_bench.sh does that for codes 9 and 6)
+// Usage: app_monitor_bench <baud-rate code> [seconds] [trace]   (run with
+// QT_QPA_PLATFORM=offscreen and a private XDG_CONFIG_HOME; bench/app/run_monitor_bench.sh does
+// that for codes 9 and 6, and for code 9 with the trace)
 
 #include "BenchSettings.h"
 #include "DialogService.h"
 #include "PositionTab.h"
 #include "TMain_Frm.h"
 #include "TTimerThread.h"
+#include "TTrace_Frm.h"
 #include "TrelvikProgram.h"
 
 #include <QApplication>
@@ -21,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -52,6 +56,7 @@ double ProcessorSeconds() {
 int main(int argc, char** argv) {
     const int baudRateCode = argc > 1 ? std::atoi(argv[1]) : 9;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
+    const bool withTrace = argc > 3 && std::strcmp(argv[3], "trace") == 0;
     qputenv("TRELVIK_VLINE_TIMING", "realtime");
     StoreBenchSettings(baudRateCode);
     QElapsedTimer sinceStart;
@@ -70,6 +75,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the connection did not open\n");
         return 1;
     }
+    QWidget* trace = program.window(QStringLiteral("Trace_Frm"));
+    if (withTrace) {
+        trace->show();
+    }
     const double cpuBefore = ProcessorSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -81,12 +90,16 @@ int main(int argc, char** argv) {
     std::printf("last display: %s | %s | %s\n", qPrintable(main->TabSheet1->Label37->text()),
                 qPrintable(main->TabSheet1->Temperatur_Lab->text()),
                 qPrintable(main->TabSheet1->Istpos_Lab->text()));
+    if (withTrace) {
+        std::printf("trace: %zu telegrams recorded\n",
+                    qobject_cast<TTrace_Frm*>(trace)->model().recordCount());
+    }
     QElapsedTimer closing;
     closing.start();
     main->close();
-    std::printf("baud-rate code %d: start-up to shown main window %.0f ms, processor %.3f s per "
+    std::printf("baud-rate code %d%s: start-up to shown main window %.0f ms, processor %.3f s per "
                 "wall second over %d s of monitoring, close %.0f ms\n",
-                baudRateCode, startupMs, cpuPerWallSecond, seconds,
-                static_cast<double>(closing.nsecsElapsed()) / 1e6);
+                baudRateCode, withTrace ? " with the trace window" : "", startupMs,
+                cpuPerWallSecond, seconds, static_cast<double>(closing.nsecsElapsed()) / 1e6);
     return 0;
 }

@@ -1,7 +1,8 @@
 // The telegram trace window under load: one second of a 12 MBaud line's traffic with one slave
 // (16,000 telegrams, sent and received alternating) recorded into a full ring of a million
-// records, the view refreshed and painted 20 times in that second; and filtering, searching and
-// scrolling over a million records. Also the memory a recorded telegram takes.
+// records, the view refreshed and painted 20 times in that second; and filtering, searching (words
+// of the lines and of their decoding) and scrolling over a million records. Also the memory a
+// recorded telegram takes.
 //
 // Usage: QT_QPA_PLATFORM=offscreen tools_trace_bench  (bench/tools/run.sh does that)
 
@@ -149,6 +150,17 @@ void BM_SearchMillion(benchmark::State& state) {
     window.trace.Search_ED->clear();
 }
 
+void BM_SearchMillionDecoded(benchmark::State& state) {
+    TraceWindow& window = Window();
+    FillRing(window);
+    int n = 0;
+    for (auto _ : state) {
+        // A parameter number that one line in five carries, found in the decoding only.
+        window.trace.Search_ED->setText(QStringLiteral("PNU %1").arg(39 + n++ % 5));
+    }
+    window.trace.Search_ED->clear();
+}
+
 void BM_ScrollMillion(benchmark::State& state) {
     TraceWindow& window = Window();
     FillRing(window);
@@ -182,6 +194,7 @@ BENCHMARK(BM_RecordAndShowOneSecondAtFullRate)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(BM_RecordOnly)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_FilterMillionByDirection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchMillionDecoded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoryPerRecord)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -22,7 +22,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -209,6 +211,49 @@ private slots:
         QCOMPARE(dialogs_->calls[0].icon, MessageIcon::Warning);
         QCOMPARE(Find<TTrace_Frm>(program(), "Trace_Frm")->model().capacity(),
                  std::size_t{TTrace_Frm::kMaxCapacity});
+    }
+
+    void theWindowRefreshesOnlyWhenTelegramsCameIn() {
+        start();
+        TTrace_Frm* trace = Find<TTrace_Frm>(program(), "Trace_Frm");
+        trace->show();
+        QVERIFY(!trace->refreshPending());
+        QSignalSpy inserted(&trace->model(), &QAbstractItemModel::rowsInserted);
+        for (int n = 0; n < 3; ++n) {
+            trace->TraceSent(Telegram(static_cast<std::int16_t>(0x1027 + n), 0x047F), 1);
+        }
+        QVERIFY(trace->refreshPending());
+        // The three lines come in one batch, by the window's own refresh.
+        QTRY_COMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), TraceModel::kHeaderRows);
+        QCOMPARE(inserted.first().at(2).toInt(), TraceModel::kHeaderRows + 2);
+        // Nothing new: nothing waits to run.
+        QVERIFY(!trace->refreshPending());
+        QCoreApplication::processEvents();
+        QVERIFY(!trace->refreshPending());
+        QCOMPARE(inserted.count(), 1);
+        trace->TraceReceived(Telegram(0x2027, 0x0337), 1);
+        QVERIFY(trace->refreshPending());
+        trace->Close_Btn->click();
+        QVERIFY(!trace->refreshPending());
+    }
+
+    void theCellsLookAsTheStylePaintsThem() {
+        start();
+        TTrace_Frm* trace = Find<TTrace_Frm>(program(), "Trace_Frm");
+        trace->show();
+        trace->Time_CB->setChecked(true);
+        trace->TraceSent(Telegram(0x1027, 0x047F), 1);
+        trace->TraceReceived(Telegram(0x7027, static_cast<std::int16_t>(0xB337)), 1);
+        trace->refresh();
+        trace->Trace_Mem->selectRow(TraceModel::kHeaderRows + 1);
+        const QImage painted = trace->Trace_Mem->viewport()->grab().toImage();
+        QStyledItemDelegate style;
+        QAbstractItemDelegate* own = trace->Trace_Mem->itemDelegate();
+        trace->Trace_Mem->setItemDelegate(&style);
+        const QImage expected = trace->Trace_Mem->viewport()->grab().toImage();
+        trace->Trace_Mem->setItemDelegate(own);
+        QCOMPARE(painted, expected);
     }
 
     void theViewFollowsTheEndUnlessTheUserScrolledUp() {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 PPO2 Telegram(std::initializer_list<std::uint16_t> words) {
@@ -68,14 +70,21 @@ TEST(TraceFormatTest, DecodesTheParameterChannelAndTheFirstProcessDataWord) {
          "AK 7 PNU 39 IND 0 error 2 | ZSW 0008", "  3 fault present"},
         {Telegram({0x6811, 0x0300, 0x0001, 0x0000, 0x0000}), false,
          "AK 6 PNU 17 SPM IND 3 PWE 65536 | STW 0000", "AK 6: request value (array)"},
+        // The longest decoding there is.
+        {Telegram({0xFFFF, 0x0001, 0x8000, 0x0000, 0xFFFF}), false,
+         "AK 15 PNU 2047 SPM IND 0x0001 PWE -2147483648 | STW FFFF", "AK 15: unknown"},
+        {Telegram({0x7FFF, 0xFFFF, 0x0000, 0xFFFF, 0x0000}), true,
+         "AK 7 PNU 2047 SPM IND 0xFFFF error 65535 | ZSW 0000", "AK 7: request cannot be executed"},
     };
     for (const auto& c : cases) {
         const TraceRecord record = TraceRecord::From(c.telegram, c.received, TelegramType::PPO2, 0);
         EXPECT_EQ(trace_format::Decoded(record), QString::fromLatin1(c.decoded));
-        EXPECT_TRUE(trace_format::DecodedDetails(record)
-                        .split(QLatin1Char('\n'))
-                        .contains(QString::fromLatin1(c.detailLine)))
-            << qPrintable(trace_format::DecodedDetails(record));
+        EXPECT_LE(std::strlen(c.decoded), trace_format::kMaxDecodedLength);
+        const QStringList details = trace_format::DecodedDetails(record).split(QLatin1Char('\n'));
+        EXPECT_TRUE(details.contains(QString::fromLatin1(c.detailLine)))
+            << qPrintable(details.join('\n'));
+        // The word's line: "STW 047F:" for the decoding's "| STW 047F".
+        EXPECT_EQ(details.value(1), QString::fromLatin1(c.decoded).right(8) + ':');
     }
 }
 
@@ -108,6 +117,28 @@ TEST(TraceFormatTest, IndShowsTheSubindexWithoutItsPlaceInTheWord) {
         // The line keeps the word as it went over the line.
         EXPECT_EQ(trace_format::Line(record).mid(8, 4).toStdString(),
                   QStringLiteral("%1").arg(c.ind, 4, 16, QLatin1Char('0')).toUpper().toStdString());
+    }
+}
+
+TEST(TraceFormatTest, TheSearchTextIsTheLineAndTheDecodingInUpperCase) {
+    const struct {
+        PPO2 telegram;
+        bool received;
+        TelegramType type;
+    } cases[] = {
+        {Telegram({0x1027, 0x0000, 0x0000, 0x0000, 0x047F}), false, TelegramType::PPO2},
+        {Telegram({0x7027, 0x0000, 0x0000, 0x0002, 0xB337, 0x00ab}), true, TelegramType::PPO1},
+        {Telegram({0xFFFF, 0x0001, 0x8000, 0x0000, 0xFFFF}), false, TelegramType::PPO2},
+        {Telegram({0x112C, 0x28D8, 0x0000, 0x0000, 0x0000}), true, TelegramType::PPO2},
+    };
+    for (const auto& c : cases) {
+        const TraceRecord record = TraceRecord::From(c.telegram, c.received, c.type, 0);
+        char text[trace_format::kMaxSearchTextLength];
+        const std::size_t length = trace_format::FormatSearchText(record, text);
+        EXPECT_EQ(std::string(text, length),
+                  (trace_format::Line(record) + '\n' + trace_format::Decoded(record))
+                      .toUpper()
+                      .toStdString());
     }
 }
 

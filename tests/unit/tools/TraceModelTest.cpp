@@ -114,6 +114,60 @@ TEST_F(TraceModelTest, FiltersOnlyTheViewAndKeepsEveryRecord) {
     EXPECT_EQ(Numbers(big), (QStringList{"0002", "0004", "0006", "0008"}));
 }
 
+TEST_F(TraceModelTest, TheSearchFindsTheLineOrItsDecoding) {
+    TraceModel big(100);
+    const struct {
+        std::uint16_t pke, ind, pwe1;
+        bool received;
+    } records[] = {
+        {0x1028, 0x0000, 0x0000, false}, // AK 1 PNU 40 IND 0 PWE 0 | STW 0000
+        {0x2028, 0x0000, 0x03E8, true},  // AK 2 PNU 40 IND 0 PWE 1000 | ZSW 0000
+        {0x1190, 0x0000, 0x0000, false}, // AK 1 PNU 400 ...
+        {0x7027, 0x0000, 0x0002, true},  // AK 7 PNU 39 IND 0 error 2 | ZSW 0000
+        {0x602F, 0x01FF, 0x0000, false}, // AK 6 PNU 47 IND 0x01FF ...
+        {0x1040, 0x0000, 0x0000, false}, // AK 1 PNU 64 ... (line "Tx 1040")
+    };
+    for (const auto& r : records) {
+        PPO2 telegram;
+        telegram.PKE = static_cast<std::int16_t>(r.pke);
+        telegram.IND = static_cast<std::int16_t>(r.ind);
+        telegram.PWE2 = static_cast<std::int16_t>(r.pwe1);
+        big.record(TraceRecord::From(telegram, r.received, TelegramType::PPO1, 0));
+    }
+    big.publish();
+    const struct {
+        const char* search;
+        QStringList pkes;
+    } cases[] = {
+        {"PNU 40", {"1028", "2028", "1190"}},
+        {"pnu 40 ind", {"1028", "2028"}},
+        {"PWE 1000 | ZSW", {"2028"}},
+        {"error 2", {"7027"}},
+        {"ind 0x01ff", {"602F"}},
+        {"AK 1 PNU 64", {"1040"}},
+        {"1040", {"1040"}}, // the word in the line, not the decoded PNU 1040
+        {"rx 2028", {"2028"}},
+        {"03E8", {"2028"}},
+        {"stw 0000", {"1028", "1190", "602F", "1040"}},
+        // Line and decoding are separate texts: a search never spans both.
+        {"0000 AK", {}},
+        {"PNU 41", {}},
+    };
+    for (const auto& c : cases) {
+        big.setFilter({true, true, c.search});
+        EXPECT_EQ(Numbers(big), c.pkes) << c.search;
+    }
+    // New records pass the same test as they come in.
+    big.setFilter({true, true, "PNU 40 "});
+    PPO2 telegram;
+    telegram.PKE = 0x1028;
+    big.record(TraceRecord::From(telegram, false, TelegramType::PPO1, 0));
+    telegram.PKE = 0x1029;
+    big.record(TraceRecord::From(telegram, false, TelegramType::PPO1, 0));
+    big.publish();
+    EXPECT_EQ(Numbers(big), (QStringList{"1028", "2028", "1028"}));
+}
+
 TEST_F(TraceModelTest, FilteredRowsLeaveWithTheirRecords) {
     model.setFilter({false, true, {}});
     for (int n = 1; n <= 4; ++n) {
