@@ -603,7 +603,10 @@ void DriveConnection::beginClose() {
         cyclic->setMode(TTimerThread::kIdleMode);
     }
     blockTable->setStopFlag(1);
-    {
+    // Only a connection that stands can have given the drive the start bit; an opening that gave
+    // way may have left the interface with no slave to exchange with, where a read would wait
+    // for the card in vain.
+    if (cyclic && !cyclic->isSuspended()) {
         const CriticalSectionLock lock = session_.link.hold();
         session_.link.setControlWordBits(control_word::kEnableOperation, false);
         session_.link.read(drive_parameter::kActualPosition, 0, true);

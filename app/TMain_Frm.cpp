@@ -14,6 +14,7 @@
 #include "LeaveHandler.h"
 #include "MainMenu.h"
 #include "MotorParameterTab.h"
+#include "OffUiThread.h"
 #include "ParameterTab.h"
 #include "ParameterTabHost.h"
 #include "PositionControl.h"
@@ -394,7 +395,7 @@ bool TMain_Frm::monitoringPageShown() const {
 }
 
 int TMain_Frm::uploadSetupParameters() {
-    return TabSheet2->ReadSetupParameters();
+    return TabSheet2->ReadSetupParameters(RunOffUiThread);
 }
 
 void TMain_Frm::lockUploadedFields() {
