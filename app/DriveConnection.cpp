@@ -117,6 +117,7 @@ void DriveConnection::Init_BtnClick() {
     const auto ended = [this] {
         progress_.end();
         busy_ = false;
+        settling_ = false;
         if (session_.cyclicThread && !session_.cyclicThread->isSuspended()) {
             states_.keepOpening();
         } else {
@@ -139,6 +140,13 @@ bool DriveConnection::givesWay() {
     }
     form_.unsetCursor();
     return true;
+}
+
+void DriveConnection::requestProgramClose() {
+    pendingClose_ = PendingClose::Program;
+    if (settling_) {
+        session_.link.setControlWordBits(control_word::kEnableOperation, false);
+    }
 }
 
 void DriveConnection::runPendingClose() {
@@ -264,10 +272,11 @@ bool DriveConnection::startAttempt(int family, bool automatic) {
     setStatusText(Texts::text(QStringLiteral("Initialize")));
 
     // The old thread's body reads through the old facade: it ends first, with the display updates
-    // it left pending. Its hand-overs to the window find no thread any more and end at once.
-    if (std::shared_ptr<TTimerThread> old = std::move(session_.cyclicThread)) {
+    // it left pending. Once asked to end, its hand-overs to the window give up.
+    if (TTimerThread* old = session_.cyclicThread.get()) {
         old->terminate();
-        RunOffUiThread([&old] { old->waitFor(); });
+        RunOffUiThread([old] { old->waitFor(); });
+        session_.cyclicThread.reset();
     }
     view_.discardCyclicValues();
     session_.link.replaceFacade(nullptr);
@@ -463,10 +472,11 @@ void DriveConnection::establishConnection(int address, bool automatic) {
 
 void DriveConnection::settle(bool automatic) {
     namespace cw = control_word;
-    const std::function<bool()> stopped = [this] { return closeRequested(); };
+    const std::function<bool()> stopped = [this] { return settlingStopped(); };
     int command = -1;
     progress_.begin(kSettleRounds);
     // A drive still busy with a traversing task from before gets its start bit taken away.
+    settling_ = true;
     RunOffUiThread([&] {
         for (int round = 0; round < kSettleRounds && !stopped(); ++round) {
             {
@@ -484,11 +494,14 @@ void DriveConnection::settle(bool automatic) {
         if (!automatic && !stopped()) {
             command = applyChosenCommand();
         }
+        if (stopped()) {
+            // Whatever the rounds had applied, no traversing task goes on after the close.
+            session_.link.setControlWordBits(cw::kEnableOperation, false);
+            session_.link.exchangeProcessData();
+        }
     });
+    settling_ = false;
     if (stopped()) {
-        // Whatever the rounds had applied, no traversing task goes on after the close.
-        session_.link.setControlWordBits(cw::kEnableOperation, false);
-        settlingStopped_ = true;
         return;
     }
     view_.showControlWordCommand(command);
@@ -498,7 +511,7 @@ int DriveConnection::applyChosenCommand() {
     int command = -1;
     // The user may pick another command while the rounds run.
     UiDispatcher::runAndWait([this, &command] { command = view_.controlWordCommand(); });
-    traversing_task::ApplyCommand(session_.link, command, [this] { return closeRequested(); });
+    traversing_task::ApplyCommand(session_.link, command, [this] { return settlingStopped(); });
     return command;
 }
 
@@ -523,6 +536,10 @@ void DriveConnection::DeInit_BtnClick() {
         // pending close of the whole program stays as it is.
         PendingClose none = PendingClose::None;
         pendingClose_.compare_exchange_strong(none, PendingClose::Connection);
+        // The next exchange of whichever thread carries it; the rounds see the close at once.
+        if (settling_) {
+            session_.link.setControlWordBits(control_word::kEnableOperation, false);
+        }
         return;
     }
     busy_ = true;
@@ -540,17 +557,13 @@ void DriveConnection::closeConnection() {
     }
     SetFormControlsEnabled(form_, false, Qt::WaitCursor);
     setStatusText(Texts::text(QStringLiteral("TerminateThread")));
-    if (std::exchange(settlingStopped_, false)) {
-        RunOffUiThread([this] { session_.link.exchangeProcessData(); });
-    }
-    // The thread's hand-overs to the window find no thread any more and end at once.
-    if (std::shared_ptr<TTimerThread> thread = std::move(session_.cyclicThread)) {
-        RunOffUiThread([&thread] {
+    if (TTimerThread* thread = session_.cyclicThread.get()) {
+        RunOffUiThread([thread] {
             thread->resume();
             SleepMilliseconds(kThreadEndPauseMs);
             thread->waitFor();
-            thread.reset();
         });
+        session_.cyclicThread.reset();
         view_.discardCyclicValues();
     }
     setStatusText(Texts::text(QStringLiteral("Kommunikation_schliessen")));

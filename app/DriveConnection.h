@@ -79,7 +79,7 @@ public:
     // True while Init_BtnClick or DeInit_BtnClick runs.
     bool busy() const { return busy_; }
     // A close of the program asked for while opening: the opening gives way first.
-    void requestProgramClose() { pendingClose_ = PendingClose::Program; }
+    void requestProgramClose();
     // A page of the window became active; the cyclic thread watches the drive or idles, and the
     // block-table thread stops unless its page is shown. True when a cyclic thread exists.
     bool pageShown(bool blockTablePage, bool monitoringPage);
@@ -100,7 +100,10 @@ public:
     PPO2& lastReceivedTelegram() override { return session_.link.receivedRecord(); }
     DialogService& dialogs() override { return dialogs_; }
     bool mainWindowVisible() const override { return view_.windowShown(); }
-    bool closeRequested() const override { return pendingClose_ != PendingClose::None; }
+    // While the settling rounds run the drive still exchanges: they end with the start bit off.
+    bool closeRequested() const override {
+        return pendingClose_ != PendingClose::None && !settling_;
+    }
     std::optional<std::int16_t> currentControlWord() override {
         return session_.link.controlWord();
     }
@@ -134,6 +137,8 @@ private:
     void settle(bool automatic);
     // Worker: the command chosen on the Position tab now goes to the drive; returns it.
     int applyChosenCommand();
+    // A close was asked for while the settling rounds run.
+    bool settlingStopped() const { return pendingClose_ != PendingClose::None; }
     void endFacade();
     void setStatusText(const QString& text);
 
@@ -153,8 +158,7 @@ private:
     // then gives way.
     enum class PendingClose { None, Connection, Program };
     bool busy_ = false;
-    // The settling rounds were stopped by a close: the close's first exchange takes the start
-    // bit away.
-    bool settlingStopped_ = false;
+    // True while the settling rounds run: a close takes the start bit away at once.
+    std::atomic<bool> settling_ = false;
     std::atomic<PendingClose> pendingClose_ = PendingClose::None;
 };
