@@ -41,6 +41,9 @@ void SelectBlock(DriveLink& link, bool ppo2, int block) {
 }
 
 void PulseOff(DriveLink& link, std::uint16_t bit, const std::function<bool()>& stopped) {
+    if (stopped && stopped()) {
+        return;
+    }
     const CriticalSectionLock lock = link.hold();
     link.setControlWordBits(bit, false);
     link.exchangeProcessData();

@@ -24,8 +24,9 @@ void SelectBlock(DriveLink& link, bool ppo2, int block);
 // "AUS 1" (bit 0), "AUS 2" (bit 1) or "AUS 3" (bit 2): the bit low in exactly one exchange,
 // high again after a pause, the bus held throughout. A drive that inhibits switching on (after
 // power-up, a coast or quick stop, an acknowledged fault) waits for bit 0 low before it switches
-// on. stopped, when given, is asked during the pause: once it says so the pause ends early, so
-// an operation that pulses again and again can be stopped at once.
+// on. stopped, when given, is asked before the pulse and during the pause: once it says so there
+// is no pulse or the pause ends early, so an operation that pulses again and again can be stopped
+// at once.
 void PulseOff(DriveLink& link, std::uint16_t bit, const std::function<bool()>& stopped = {});
 inline constexpr int kOffPulseMs = 200;
 

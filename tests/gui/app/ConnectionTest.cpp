@@ -66,6 +66,9 @@ QString Texts(const ScriptedDialogService& dialogs) {
 
 constexpr qint64 kMaxStallMs = 100;
 constexpr qint64 kMaxCloseMs = 1000;
+// The connected cycle of the real-time line (minimum slave interval 500 x 100 us): a parameter
+// exchange under way holds the bus for up to one more cycle before a new word goes out.
+constexpr qint64 kBusCycleMs = 50;
 constexpr std::uint16_t kStartBit = 0x0010;
 // The control-word list's "AUS 1": during the search of the automatic way every settling round
 // pulses it (200 ms each).
@@ -698,6 +701,8 @@ private slots:
         bool progressShown = false;
         int roundsShown = 0;
         bool initLocked = false;
+        bool clearedAtOnce = false;
+        int pulsesAtStop = 0;
         QElapsedTimer stopping;
         qint64 stopMs = -1;
         When(
@@ -708,6 +713,8 @@ private slots:
                 initLocked = !main->strip->Init_Btn->isEnabled();
                 stopping.start();
                 main->strip->DeInit_Btn->click();
+                clearedAtOnce = !(main->session().link.controlWord() & kStartBit);
+                pulsesAtStop = OffPulses(recorder);
             });
         When(
             main, [&] { return stopping.isValid() && !(recorder.lastWord(1) & kStartBit); },
@@ -716,7 +723,8 @@ private slots:
         QVERIFY(progressShown);
         QVERIFY2(roundsShown >= 2 && roundsShown < 10, qPrintable(QString::number(roundsShown)));
         QVERIFY(initLocked);
-        QVERIFY2(stopMs <= kMaxStallMs,
+        QVERIFY(clearedAtOnce);
+        QVERIFY2(stopMs <= kMaxStallMs + kBusCycleMs,
                  qPrintable(QStringLiteral("the drive saw the stop after %1 ms (more on a loaded "
                                            "machine)")
                                 .arg(stopMs)));
@@ -727,7 +735,7 @@ private slots:
         QCOMPARE(exchanges.back().controlWord & kStartBit, 0);
         // The rounds ended: the bit that was pulsed is back on, no further pulse came.
         QCOMPARE(exchanges.back().controlWord & 0x0001, 1);
-        QVERIFY(OffPulses(*run.recorder) < 10);
+        QVERIFY(OffPulses(*run.recorder) <= pulsesAtStop);
         QVERIFY2(run.dialogs.calls.empty(), qPrintable(Texts(run.dialogs)));
     }
 
