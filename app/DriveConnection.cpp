@@ -206,6 +206,7 @@ void DriveConnection::openConnection() {
     if (givesWay()) {
         return;
     }
+    slaveOpened_ = slaveResult == 0;
     if (slaveResult != 0) {
         if (static_cast<unsigned>(slaveResult) - 1u > 22u) {
             dialogs_.messageBox(Texts::text(QStringLiteral("ErrInit")), QStringLiteral("Error"),
@@ -268,6 +269,7 @@ void DriveConnection::openConnection() {
 
 bool DriveConnection::startAttempt(int family, bool automatic) {
     dpErrorNames_.prepareForConnection();
+    slaveOpened_ = false;
     form_.setCursor(Qt::WaitCursor);
     setStatusText(Texts::text(QStringLiteral("Initialize")));
 
@@ -379,6 +381,7 @@ void DriveConnection::openAutomatically() {
         setStatusText(Texts::text(QStringLiteral("switchPPO1")));
         // The cyclic thread already exists (idle until the connection stands): the facade is
         // swapped under its bus lock.
+        slaveOpened_ = false;
         session_.link.replaceFacade(nullptr);
         session_.link.replaceFacade(std::make_unique<TProfibus>(TProfibus::kFamilyIfak, *this));
         session_.link.facade()->SetTelegramType(0);
@@ -426,6 +429,7 @@ int DriveConnection::detectDrive() {
         facade.OpenSlave(address);
         return facade.ReadIdentNumber(address);
     });
+    slaveOpened_ = ident != 0;
     if (givesWay()) {
         return kGaveWay;
     }
@@ -573,6 +577,7 @@ void DriveConnection::closeConnection() {
     }
     menu_.Bussuche1->setEnabled(true);
     session_.link.replaceFacade(nullptr);
+    slaveOpened_ = false;
     setStatusText(Texts::text(QStringLiteral("Kommunikation_schliessen_OK")));
     states_.applyNotConnected();
     form_.setCursor(Qt::ArrowCursor);
@@ -616,10 +621,9 @@ void DriveConnection::beginClose() {
         cyclic->setMode(TTimerThread::kIdleMode);
     }
     blockTable->setStopFlag(1);
-    // Only a connection that stands can have given the drive the start bit; an opening that gave
-    // way may have left the interface with no slave to exchange with, where a read would wait
-    // for the card in vain.
-    if (cyclic && !cyclic->isSuspended()) {
+    // An opening that gave way before the slave answered leaves the interface with no slave to
+    // exchange with, where a read would wait for the card in vain.
+    if (slaveOpened_) {
         const CriticalSectionLock lock = session_.link.hold();
         session_.link.setControlWordBits(control_word::kEnableOperation, false);
         session_.link.read(drive_parameter::kActualPosition, 0, true);

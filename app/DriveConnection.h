@@ -158,6 +158,8 @@ private:
     // then gives way.
     enum class PendingClose { None, Connection, Program };
     bool busy_ = false;
+    // The slave of the facade answered its opening: the close's last exchange can reach it.
+    bool slaveOpened_ = false;
     // True while the settling rounds run: a close takes the start bit away at once.
     std::atomic<bool> settling_ = false;
     std::atomic<PendingClose> pendingClose_ = PendingClose::None;
