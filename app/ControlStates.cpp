@@ -65,3 +65,37 @@ void ControlStates::applyAutoInit(bool checked) {
         control->setEnabled(!checked);
     }
 }
+
+void ControlStates::applyOpening() {
+    beforeOpening_.clear();
+    const auto set = [this](QWidget* control, QAction* action, bool during) {
+        beforeOpening_.push_back(
+            {control, action, control ? control->isEnabled() : action->isEnabled(), during});
+        if (control) {
+            control->setEnabled(during);
+        } else {
+            action->setEnabled(during);
+        }
+    };
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{strip_.Init_Btn, strip_.Auto_CB, strip_.Interface_RGB,
+                                         strip_.SerialDevice_CB, strip_.RadioGroup1, strip_.Label31,
+                                         strip_.IDNum_ED, strip_.SlaveID_ED, strip_.SlaveID_Lab}) {
+        set(control, nullptr, false);
+    }
+    set(strip_.DeInit_Btn, nullptr, true);
+    set(nullptr, menu_.Init1, false);
+    set(nullptr, menu_.Bussuche1, false);
+    set(nullptr, menu_.Kommunikationschliessen1, true);
+}
+
+void ControlStates::endOpening() {
+    for (const Saved& saved : beforeOpening_) {
+        if (saved.control && saved.control->isEnabled() == saved.during) {
+            saved.control->setEnabled(saved.before);
+        } else if (saved.action && saved.action->isEnabled() == saved.during) {
+            saved.action->setEnabled(saved.before);
+        }
+    }
+    beforeOpening_.clear();
+}

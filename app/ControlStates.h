@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 class ConnectionStrip;
 class MainMenu;
+class QAction;
 class QTabWidget;
 class QWidget;
 
@@ -26,8 +28,23 @@ public:
     void showConnectedPage(QWidget& page);
     // "AutoInit" checked: the manual connection fields are off.
     void applyAutoInit(bool checked);
+    // An opening runs while the window answers: nothing can start a second one, change what it
+    // reads or scan the bus meanwhile, and closing the communication cancels it.
+    void applyOpening();
+    // The opening ended without a connection: what applyOpening changed and the opening left as
+    // it was comes back as before.
+    void endOpening();
+    // The opening ended with a connection: its states stand.
+    void keepOpening() { beforeOpening_.clear(); }
 
 private:
+    // A control or menu item as it was before the opening, and what the opening made of it.
+    struct Saved {
+        QWidget* control;
+        QAction* action;
+        bool before;
+        bool during;
+    };
     // The fields of the manual way: telegram, identification and address.
     std::array<QWidget*, 5> addressFields() const;
 
@@ -35,4 +52,5 @@ private:
     ConnectionStrip& strip_;
     QTabWidget& pages_;
     MainMenu& menu_;
+    std::vector<Saved> beforeOpening_;
 };

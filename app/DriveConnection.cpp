@@ -12,7 +12,9 @@
 #include "LiveListTable.h"
 #include "MainMenu.h"
 #include "NumberHelpers.h"
+#include "OffUiThread.h"
 #include "ParameterTransaction.h"
+#include "ProgressIndicator.h"
 #include "SetFormControlsEnabled.h"
 #include "SlaveAddressError.h"
 #include "StatusSink.h"
@@ -20,6 +22,8 @@
 #include "StoredSettings.h"
 #include "TRadioGroup.h"
 #include "Texts.h"
+#include "TraversingTask.h"
+#include "UiDispatcher.h"
 #include "UiEvents.h"
 
 #include <QAction>
@@ -30,6 +34,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -45,7 +52,13 @@ const QString kDriveIdent = QStringLiteral("0793");
 // at least code 6, 1500 kBaud.
 constexpr int kSlowestSearchBaudRate = 6;
 
-enum DetectionResult { kDriveFound = 0, kNoSlave = 2, kHardwareFailed = 3, kForeignSlave = 4 };
+enum DetectionResult {
+    kGaveWay = -1,
+    kDriveFound = 0,
+    kNoSlave = 2,
+    kHardwareFailed = 3,
+    kForeignSlave = 4
+};
 
 QString IdentText(int ident) {
     return QString::number(ident & 0xFFFF, 16).toUpper().rightJustified(4, QLatin1Char('0'));
@@ -57,10 +70,11 @@ constexpr int kParameterErrorAnswer = 7;
 } // namespace
 
 DriveConnection::DriveConnection(QWidget& form, ConnectionStrip& strip, MainMenu& menu,
-                                 ControlStates& states, StatusSink& status, DialogService& dialogs,
+                                 ControlStates& states, StatusSink& status,
+                                 ProgressIndicator& progress, DialogService& dialogs,
                                  ConnectionView& view)
-    : form_(form), strip_(strip), menu_(menu), states_(states), status_(status), dialogs_(dialogs),
-      view_(view) {
+    : form_(form), strip_(strip), menu_(menu), states_(states), status_(status),
+      progress_(progress), dialogs_(dialogs), view_(view) {
     // The block-table thread waits for its first job; no cyclic thread and no facade yet.
     session_.blockTableThread = std::make_unique<TRefTabThread>();
     session_.accessFlag = 0;
@@ -93,16 +107,46 @@ void DriveConnection::setStatusText(const QString& text) {
 }
 
 void DriveConnection::Init_BtnClick() {
-    opening_ = true;
+    // A click that was queued while the communication opened or closed.
+    if (busy_) {
+        return;
+    }
+    busy_ = true;
+    states_.applyOpening();
+    progress_.begin(0);
+    const auto ended = [this] {
+        progress_.end();
+        busy_ = false;
+        settling_ = false;
+        if (session_.cyclicThread && !session_.cyclicThread->isSuspended()) {
+            states_.keepOpening();
+        } else {
+            states_.endOpening();
+        }
+        runPendingClose();
+    };
     try {
         openConnection();
     } catch (...) {
-        opening_ = false;
-        runPendingClose();
+        ended();
         throw;
     }
-    opening_ = false;
-    runPendingClose();
+    ended();
+}
+
+bool DriveConnection::givesWay() {
+    if (!closeRequested()) {
+        return false;
+    }
+    form_.unsetCursor();
+    return true;
+}
+
+void DriveConnection::requestProgramClose() {
+    pendingClose_ = PendingClose::Program;
+    if (settling_) {
+        session_.link.setControlWordBits(control_word::kEnableOperation, false);
+    }
 }
 
 void DriveConnection::runPendingClose() {
@@ -140,7 +184,10 @@ void DriveConnection::openConnection() {
     }
 
     TProfibus& facade = *session_.link.facade();
-    const int opened = facade.OpenInterface();
+    const int opened = ResultOffUiThread([&facade] { return facade.OpenInterface(); });
+    if (givesWay()) {
+        return;
+    }
     if (opened != 0) {
         reportInterfaceError(opened);
         endFacade();
@@ -154,7 +201,12 @@ void DriveConnection::openConnection() {
         endFacade();
         return;
     }
-    const int slaveResult = facade.OpenSlave(address);
+    const int slaveResult =
+        ResultOffUiThread([&facade, address] { return facade.OpenSlave(address); });
+    if (givesWay()) {
+        return;
+    }
+    slaveOpened_ = slaveResult == 0;
     if (slaveResult != 0) {
         if (static_cast<unsigned>(slaveResult) - 1u > 22u) {
             dialogs_.messageBox(Texts::text(QStringLiteral("ErrInit")), QStringLiteral("Error"),
@@ -181,7 +233,11 @@ void DriveConnection::openConnection() {
         form_.unsetCursor();
         return;
     }
-    const int ident = facade.ReadIdentNumber(address);
+    const int ident =
+        ResultOffUiThread([&facade, address] { return facade.ReadIdentNumber(address); });
+    if (givesWay()) {
+        return;
+    }
     if (ident == 0) {
         const QString where = QString::number(address);
         if (!Texts::english()) {
@@ -213,12 +269,17 @@ void DriveConnection::openConnection() {
 
 bool DriveConnection::startAttempt(int family, bool automatic) {
     dpErrorNames_.prepareForConnection();
+    slaveOpened_ = false;
     form_.setCursor(Qt::WaitCursor);
     setStatusText(Texts::text(QStringLiteral("Initialize")));
 
     // The old thread's body reads through the old facade: it ends first, with the display updates
-    // it left pending.
-    session_.endCyclicThread();
+    // it left pending. Once asked to end, its hand-overs to the window give up.
+    if (TTimerThread* old = session_.cyclicThread.get()) {
+        old->terminate();
+        RunOffUiThread([old] { old->waitFor(); });
+        session_.cyclicThread.reset();
+    }
     view_.discardCyclicValues();
     session_.link.replaceFacade(nullptr);
     session_.cyclicThread = std::make_shared<TTimerThread>(*this);
@@ -280,6 +341,8 @@ void DriveConnection::openAutomatically() {
     switch (detectDrive()) {
     case kDriveFound:
         break;
+    case kGaveWay:
+        return;
     case kNoSlave:
         dialogs_.messageBox(Texts::text(QStringLiteral("NoSlaveFound")), QStringLiteral("Error"),
                             MessageIcon::Stop, MessageButtons::Ok);
@@ -294,31 +357,39 @@ void DriveConnection::openAutomatically() {
         return;
     }
 
-    {
-        // A read that was not answered leaves the answer before in the last received telegram,
-        // and the drop-down follows that one as it always has.
+    // A read that was not answered leaves the answer before in the last received telegram, and
+    // the drop-down follows that one as it always has.
+    PPO2 answer;
+    const int read = ResultOffUiThread([this, &answer] {
         const CriticalSectionLock lock = session_.link.hold();
-        if (session_.link.read(drive_parameter::kSlaveTelegram, 0, false).result ==
-            kTransactionCancelled) {
-            return;
-        }
-        view_.setSlaveTelegram(session_.link.received().PWE2 - 1);
+        const int result = session_.link.read(drive_parameter::kSlaveTelegram, 0, false).result;
+        answer = session_.link.received();
+        return result;
+    });
+    if (read == kTransactionCancelled || givesWay()) {
+        return;
     }
+    view_.setSlaveTelegram(answer.PWE2 - 1);
     if (view_.slaveTelegram() != strip_.RadioGroup1->itemIndex()) {
         // The drive restarts with the reset code and is opened again with PPO1.
-        session_.link.write(drive_parameter::kReset, drive_codes::kDefaultResetCode);
-        if (closeRequested()) {
+        RunOffUiThread([this] {
+            session_.link.write(drive_parameter::kReset, drive_codes::kDefaultResetCode);
+        });
+        if (givesWay()) {
             return;
         }
         setStatusText(Texts::text(QStringLiteral("switchPPO1")));
         // The cyclic thread already exists (idle until the connection stands): the facade is
         // swapped under its bus lock.
+        slaveOpened_ = false;
         session_.link.replaceFacade(nullptr);
         session_.link.replaceFacade(std::make_unique<TProfibus>(TProfibus::kFamilyIfak, *this));
         session_.link.facade()->SetTelegramType(0);
         strip_.RadioGroup1->setItemIndex(session_.link.facade()->telegramType());
         view_.masterTelegramChosen();
-        detectDrive();
+        if (detectDrive() == kGaveWay) {
+            return;
+        }
     }
     int address = 0;
     ReadInteger(strip_.SlaveID_ED->text(), address);
@@ -328,15 +399,23 @@ void DriveConnection::openAutomatically() {
 int DriveConnection::detectDrive() {
     LiveListTable liveList;
     TProfibus& facade = *session_.link.facade();
-    const int opened = facade.OpenInterface();
+    const int opened = ResultOffUiThread([&facade] { return facade.OpenInterface(); });
+    if (givesWay()) {
+        return kGaveWay;
+    }
     if (opened != 0) {
         reportInterfaceError(opened);
         endFacade();
         form_.unsetCursor();
         return kHardwareFailed;
     }
-    for (int scan = 0; scan < kScanCount; ++scan) {
-        facade.ScanBus(liveList);
+    RunOffUiThread([this, &facade, &liveList] {
+        for (int scan = 0; scan < kScanCount && !closeRequested(); ++scan) {
+            facade.ScanBus(liveList);
+        }
+    });
+    if (givesWay()) {
+        return kGaveWay;
     }
     const std::optional<int> found =
         liveList.lastSlaveAddress(Texts::text(QStringLiteral("LLSlave")));
@@ -346,8 +425,14 @@ int DriveConnection::detectDrive() {
     const int address = *found;
     strip_.SlaveID_ED->setText(QString::number(address));
     facade.setSlaveAddress(address);
-    facade.OpenSlave(address);
-    const int ident = facade.ReadIdentNumber(address);
+    const int ident = ResultOffUiThread([&facade, address] {
+        facade.OpenSlave(address);
+        return facade.ReadIdentNumber(address);
+    });
+    slaveOpened_ = ident != 0;
+    if (givesWay()) {
+        return kGaveWay;
+    }
     if (ident == 0) {
         dialogs_.messageBox(Texts::text(QStringLiteral("NoSlaveatID1")) + QLatin1Char(' ') +
                                 QString::number(address) + QLatin1Char(' ') +
@@ -386,23 +471,52 @@ void DriveConnection::establishConnection(int address, bool automatic) {
                                                                : TTimerThread::kIdleMode);
     view_.lockUploadedFields();
     states_.applyConnected();
+    settle(automatic);
+}
+
+void DriveConnection::settle(bool automatic) {
+    namespace cw = control_word;
+    const std::function<bool()> stopped = [this] { return settlingStopped(); };
+    int command = -1;
+    progress_.begin(kSettleRounds);
     // A drive still busy with a traversing task from before gets its start bit taken away.
-    for (int round = 0; round < kSettleRounds && !closeRequested(); ++round) {
-        {
-            const CriticalSectionLock lock = session_.link.hold();
-            if (session_.link.statusWord() & status_word::kTraversingJobActive) {
-                session_.link.setControlWordBits(cw::kEnableOperation, false);
+    settling_ = true;
+    RunOffUiThread([&] {
+        for (int round = 0; round < kSettleRounds && !stopped(); ++round) {
+            {
+                const CriticalSectionLock lock = session_.link.hold();
+                if (session_.link.statusWord() & status_word::kTraversingJobActive) {
+                    session_.link.setControlWordBits(cw::kEnableOperation, false);
+                }
+                SleepMilliseconds(kSettleRoundMs);
             }
-            SleepMilliseconds(kSettleRoundMs);
+            if (automatic && !stopped()) {
+                command = applyChosenCommand();
+            }
+            progress_.report(round + 1);
         }
-        ProcessPendingEvents();
-        if (automatic) {
-            view_.applyControlWordCommand();
+        if (!automatic && !stopped()) {
+            command = applyChosenCommand();
         }
+        if (stopped()) {
+            // Whatever the rounds had applied, no traversing task goes on after the close.
+            session_.link.setControlWordBits(cw::kEnableOperation, false);
+            session_.link.exchangeProcessData();
+        }
+    });
+    settling_ = false;
+    if (stopped()) {
+        return;
     }
-    if (!automatic && !closeRequested()) {
-        view_.applyControlWordCommand();
-    }
+    view_.showControlWordCommand(command);
+}
+
+int DriveConnection::applyChosenCommand() {
+    int command = -1;
+    // The user may pick another command while the rounds run.
+    UiDispatcher::runAndWait([this, &command] { command = view_.controlWordCommand(); });
+    traversing_task::ApplyCommand(session_.link, command, [this] { return settlingStopped(); });
+    return command;
 }
 
 void DriveConnection::SlaveID_EDExit() {
@@ -421,22 +535,38 @@ void DriveConnection::SlaveID_EDExit() {
 }
 
 void DriveConnection::DeInit_BtnClick() {
-    if (opening_) {
+    if (busy_) {
         // The opening under way still uses the thread and the facade; it gives way first. A
         // pending close of the whole program stays as it is.
         PendingClose none = PendingClose::None;
         pendingClose_.compare_exchange_strong(none, PendingClose::Connection);
+        // The next exchange of whichever thread carries it; the rounds see the close at once.
+        if (settling_) {
+            session_.link.setControlWordBits(control_word::kEnableOperation, false);
+        }
         return;
     }
+    busy_ = true;
+    closeConnection();
+    busy_ = false;
+    // A close of the program that came meanwhile; a second close of the communication is done.
+    if (pendingClose_.exchange(PendingClose::None) == PendingClose::Program) {
+        view_.closeWindow();
+    }
+}
+
+void DriveConnection::closeConnection() {
     if (session_.cyclicThread) {
         session_.cyclicThread->terminate();
     }
     SetFormControlsEnabled(form_, false, Qt::WaitCursor);
     setStatusText(Texts::text(QStringLiteral("TerminateThread")));
-    if (session_.cyclicThread) {
-        session_.cyclicThread->resume();
-        SleepMilliseconds(kThreadEndPauseMs);
-        session_.cyclicThread->waitFor();
+    if (TTimerThread* thread = session_.cyclicThread.get()) {
+        RunOffUiThread([thread] {
+            thread->resume();
+            SleepMilliseconds(kThreadEndPauseMs);
+            thread->waitFor();
+        });
         session_.cyclicThread.reset();
         view_.discardCyclicValues();
     }
@@ -447,6 +577,7 @@ void DriveConnection::DeInit_BtnClick() {
     }
     menu_.Bussuche1->setEnabled(true);
     session_.link.replaceFacade(nullptr);
+    slaveOpened_ = false;
     setStatusText(Texts::text(QStringLiteral("Kommunikation_schliessen_OK")));
     states_.applyNotConnected();
     form_.setCursor(Qt::ArrowCursor);
@@ -490,7 +621,9 @@ void DriveConnection::beginClose() {
         cyclic->setMode(TTimerThread::kIdleMode);
     }
     blockTable->setStopFlag(1);
-    {
+    // An opening that gave way before the slave answered leaves the interface with no slave to
+    // exchange with, where a read would wait for the card in vain.
+    if (slaveOpened_) {
         const CriticalSectionLock lock = session_.link.hold();
         session_.link.setControlWordBits(control_word::kEnableOperation, false);
         session_.link.read(drive_parameter::kActualPosition, 0, true);

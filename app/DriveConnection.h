@@ -15,6 +15,7 @@ class ConnectionStrip;
 class ControlStates;
 class DialogService;
 class MainMenu;
+class ProgressIndicator;
 class QWidget;
 class StatusSink;
 
@@ -41,8 +42,10 @@ public:
     virtual void setSlaveTelegram(int index) = 0;
     // The master telegram choice took effect (the Position tab's layout follows it).
     virtual void masterTelegramChosen() = 0;
-    // The control-word command chosen on the Position tab goes to the drive.
-    virtual void applyControlWordCommand() = 0;
+    // The control-word command chosen on the Position tab (-1: none), and the Position tab's
+    // fields following a command that went to the drive.
+    virtual int controlWordCommand() const = 0;
+    virtual void showControlWordCommand(int command) = 0;
     // A pass of the cyclic thread for the window's displays (the view adds the position unit);
     // and dropping what is still pending of a thread that has ended.
     virtual void presentCyclicValues(CyclicValuesDisplay::Snapshot snapshot) = 0;
@@ -53,14 +56,17 @@ public:
 
 // Opening and closing the communication with the drive, by hand or by searching the bus. Owns the
 // bus session (the drive link with the facade, both worker threads); the facade and the cyclic
-// thread call back here.
+// thread call back here. The steps that wait for the bus run off the user-interface thread while
+// the window keeps answering; closing the communication or the program meanwhile makes the
+// opening give way after the step under way.
 class DriveConnection : public QObject, public ProfibusHost, public TTimerThread::Host {
     Q_OBJECT
 
 public:
     // form: the window whose controls a long operation disables and whose cursor shows it.
     DriveConnection(QWidget& form, ConnectionStrip& strip, MainMenu& menu, ControlStates& states,
-                    StatusSink& status, DialogService& dialogs, ConnectionView& view);
+                    StatusSink& status, ProgressIndicator& progress, DialogService& dialogs,
+                    ConnectionView& view);
     ~DriveConnection() override;
 
     BusSession& session() { return session_; }
@@ -70,10 +76,10 @@ public:
     void DeInit_BtnClick();
     void SlaveID_EDExit();
     void Interface_RGBClick();
-    // True while Init_BtnClick runs.
-    bool opening() const { return opening_; }
+    // True while Init_BtnClick or DeInit_BtnClick runs.
+    bool busy() const { return busy_; }
     // A close of the program asked for while opening: the opening gives way first.
-    void requestProgramClose() { pendingClose_ = PendingClose::Program; }
+    void requestProgramClose();
     // A page of the window became active; the cyclic thread watches the drive or idles, and the
     // block-table thread stops unless its page is shown. True when a cyclic thread exists.
     bool pageShown(bool blockTablePage, bool monitoringPage);
@@ -94,7 +100,10 @@ public:
     PPO2& lastReceivedTelegram() override { return session_.link.receivedRecord(); }
     DialogService& dialogs() override { return dialogs_; }
     bool mainWindowVisible() const override { return view_.windowShown(); }
-    bool closeRequested() const override { return pendingClose_ != PendingClose::None; }
+    // While the settling rounds run the drive still exchanges: they end with the start bit off.
+    bool closeRequested() const override {
+        return pendingClose_ != PendingClose::None && !settling_;
+    }
     std::optional<std::int16_t> currentControlWord() override {
         return session_.link.controlWord();
     }
@@ -106,7 +115,11 @@ public:
 
 private:
     void openConnection();
+    void closeConnection();
     void runPendingClose();
+    // True when a close was asked for while opening: the opening ends here and leaves the rest
+    // to that close.
+    bool givesWay();
     // Steps shared by both ways of opening: a fresh thread and facade. False when the facade
     // cannot be built for the address typed (the user was told).
     bool startAttempt(int family, bool automatic);
@@ -115,10 +128,17 @@ private:
     void reportInterfaceError(int code);
     void openAutomatically();
     // Opens the interface and finds the drive on the bus; 0 found, 2 no slave, 3 the interface
-    // failed, 4 another slave.
+    // failed, 4 another slave, -1 a close came meanwhile.
     int detectDrive();
     // automatic: the selected control-word command is applied in every settling round.
     void establishConnection(int address, bool automatic);
+    // The settling rounds of establishing, off the user-interface thread; a close stops them
+    // and takes the start bit away.
+    void settle(bool automatic);
+    // Worker: the command chosen on the Position tab now goes to the drive; returns it.
+    int applyChosenCommand();
+    // A close was asked for while the settling rounds run.
+    bool settlingStopped() const { return pendingClose_ != PendingClose::None; }
     void endFacade();
     void setStatusText(const QString& text);
 
@@ -127,14 +147,20 @@ private:
     MainMenu& menu_;
     ControlStates& states_;
     StatusSink& status_;
+    ProgressIndicator& progress_;
     DialogService& dialogs_;
     ConnectionView& view_;
     BusSession session_;
     DpErrorNames dpErrorNames_;
     DroppingTraceSink droppingTrace_;
     TraceSink* trace_ = &droppingTrace_;
-    // While Init_BtnClick runs, a close only records itself here; the opening then gives way.
+    // While Init_BtnClick or DeInit_BtnClick runs, a close only records itself here; the opening
+    // then gives way.
     enum class PendingClose { None, Connection, Program };
-    bool opening_ = false;
+    bool busy_ = false;
+    // The slave of the facade answered its opening: the close's last exchange can reach it.
+    bool slaveOpened_ = false;
+    // True while the settling rounds run: a close takes the start bit away at once.
+    std::atomic<bool> settling_ = false;
     std::atomic<PendingClose> pendingClose_ = PendingClose::None;
 };

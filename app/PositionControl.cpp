@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int kReferencePauseMs = 10;
 constexpr int kAcknowledgeRounds = 21;
 constexpr int kAcknowledgeWaitSteps = 11;
 
@@ -68,42 +67,17 @@ void PositionControl::enableTargetEdits(bool enabled) {
 }
 
 void PositionControl::STW_CBChange() {
-    namespace cw = control_word;
-    const CriticalSectionLock lock = link_.hold();
-    std::int16_t word = cw::Clear(link_.controlWord(), cw::kReference);
-    link_.setControlWord(word);
+    const int command = tab_.STW_CB->currentIndex();
+    traversing_task::ApplyCommand(link_, command);
+    showCommand(command);
+}
+
+void PositionControl::showCommand(int command) {
     if (tab_.BlockAus_CB->currentIndex() <= 0) {
         enableTargetEdits(true);
     }
-    switch (tab_.STW_CB->currentIndex()) {
-    case 0: // "Referenzieren"
-        link_.setControlWord(cw::Clear(word, cw::kEnableOperation));
-        link_.setReceivedWord(&PPO2::PZD1,
-                              cw::Set(link_.received().PZD1, status_word::kTraversingJobActive));
-        SleepMilliseconds(kReferencePauseMs);
-        link_.setControlWordBits(cw::kReference, true);
+    if (command == traversing_task::kReferenceCommand) {
         enableTargetEdits(false);
-        break;
-    case 1: // "START"
-        traversing_task::Start(link_);
-        break;
-    case 2: // "STOP"
-        traversing_task::Stop(link_);
-        break;
-    case 3: // "AUS 1"
-        traversing_task::PulseOff(link_, cw::kOff1);
-        break;
-    case 4: // "AUS 2"
-        traversing_task::PulseOff(link_, cw::kOff2);
-        break;
-    case 5: // "AUS 3"
-        traversing_task::PulseOff(link_, cw::kOff3);
-        break;
-    case 6: // "Zwischenhalt"
-        link_.setControlWord(cw::Clear(word, cw::kNoIntermediateStop));
-        break;
-    default:
-        break;
     }
 }
 

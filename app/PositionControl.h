@@ -35,6 +35,8 @@ public:
     void connectControls();
 
     void STW_CBChange();
+    // The target edits follow a control-word command that went to the drive.
+    void showCommand(int command);
     // Leaving a target edit (also the target edit of the Parameter tab); the edit supplies the
     // text.
     void Sollpos_EDExit(QLineEdit& edit);

@@ -14,10 +14,12 @@
 #include "LeaveHandler.h"
 #include "MainMenu.h"
 #include "MotorParameterTab.h"
+#include "OffUiThread.h"
 #include "ParameterTab.h"
 #include "ParameterTabHost.h"
 #include "PositionControl.h"
 #include "PositionTab.h"
+#include "ProgressIndicator.h"
 #include "StartupProgress.h"
 #include "StoredSettings.h"
 #include "TMyDocument.h"
@@ -125,10 +127,11 @@ void TMain_Frm::buildForm() {
     StatusBar1 = QMainWindow::statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     status_.bar = StatusBar1;
+    busyProgress_ = new ProgressIndicator(*StatusBar1);
     controlStates_ = std::make_unique<ControlStates>(*this, *strip, *PageControl1, *menu);
     ConnectionView& view = *this;
     connection_ = std::make_unique<DriveConnection>(*this, *strip, *menu, *controlStates_, status_,
-                                                    dialogs_, view);
+                                                    *busyProgress_, dialogs_, view);
     BusSession& session = connection_->session();
     TabSheet1 = NamedControl<PositionTab>(PageControl1, "TabSheet1");
     parameterHost_ =
@@ -267,9 +270,9 @@ void TMain_Frm::FirstShow() {
 }
 
 void TMain_Frm::closeEvent(QCloseEvent* event) {
-    if (connection_->opening()) {
-        // The opening under way still uses the thread and the facade: it gives way first (its
-        // transactions now end at once), then Init_BtnClick closes the window.
+    if (connection_->busy()) {
+        // The opening or closing under way still uses the thread and the facade: it gives way
+        // first (its transactions now end at once), then closes the window.
         connection_->requestProgramClose();
         event->ignore();
         return;
@@ -392,7 +395,7 @@ bool TMain_Frm::monitoringPageShown() const {
 }
 
 int TMain_Frm::uploadSetupParameters() {
-    return TabSheet2->ReadSetupParameters();
+    return TabSheet2->ReadSetupParameters(RunOffUiThread);
 }
 
 void TMain_Frm::lockUploadedFields() {
@@ -407,8 +410,12 @@ void TMain_Frm::setSlaveTelegram(int index) {
     TabSheet2->Telegramm_CB->setCurrentIndex(index);
 }
 
-void TMain_Frm::applyControlWordCommand() {
-    positionControl_->STW_CBChange();
+int TMain_Frm::controlWordCommand() const {
+    return TabSheet1->STW_CB->currentIndex();
+}
+
+void TMain_Frm::showControlWordCommand(int command) {
+    positionControl_->showCommand(command);
 }
 
 void TMain_Frm::presentCyclicValues(CyclicValuesDisplay::Snapshot snapshot) {

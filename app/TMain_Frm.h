@@ -27,6 +27,7 @@ class ParameterTab;
 class ParameterTabHost;
 class PositionControl;
 class PositionTab;
+class ProgressIndicator;
 class QStatusBar;
 class QTabWidget;
 class StartupProgress;
@@ -111,7 +112,8 @@ private:
     int slaveTelegram() const override;
     void setSlaveTelegram(int index) override;
     void masterTelegramChosen() override { RadioGroup1Click(); }
-    void applyControlWordCommand() override;
+    int controlWordCommand() const override;
+    void showControlWordCommand(int command) override;
     void presentCyclicValues(CyclicValuesDisplay::Snapshot snapshot) override;
     void discardCyclicValues() override;
     void showParameterError(const PPO2& answer) override;
@@ -122,6 +124,7 @@ private:
     StartupProgress* progress_;
     MainWindowCompanions& companions_;
     StatusBarText status_;
+    ProgressIndicator* busyProgress_ = nullptr;
     MotorParameterTable motorParameters_;
     std::unique_ptr<ControlStates> controlStates_;
     std::unique_ptr<DriveConnection> connection_;

@@ -2,6 +2,7 @@
 
 #include "DriveLink.h"
 #include "StatusSink.h"
+#include "UiDispatcher.h"
 #include "UiEvents.h"
 
 LinkParameterAccess::LinkParameterAccess(StatusSink& status, DriveLink& link)
@@ -36,5 +37,7 @@ void LinkParameterAccess::pause(int milliseconds) {
 }
 
 void LinkParameterAccess::showStatus(const QString& text) {
-    status_.setStatusText(text);
+    // The reads may run on a worker; the status bar lives on the user-interface thread.
+    StatusSink* status = &status_;
+    UiDispatcher::runOrPost([status, text] { status->setStatusText(text); });
 }

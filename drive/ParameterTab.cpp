@@ -273,9 +273,10 @@ void ParameterTab::retranslate() {
 
 // ---- upload and download ----------------------------------------------------------------------
 
-int ParameterTab::ReadSetupParameters() {
+int ParameterTab::ReadSetupParameters(const ReadRunner& runReads) {
     UploadedSetup setup;
-    const int result = UploadSetupParameters(access_, setup);
+    int result = 0;
+    runReads([this, &setup, &result] { result = UploadSetupParameters(access_, setup); });
     applyUpload(setup);
     if (result != kTransactionCancelled) {
         // After the operating mode's write-back, so the closing text stays.

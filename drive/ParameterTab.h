@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -36,7 +38,10 @@ public:
 
     // Reads all setup parameters from the drive into the tab. 0 done, 999 the user cancelled a
     // time-out box, other values a failed read (the other fields are filled all the same).
-    int ReadSetupParameters();
+    // runReads runs the reads: the opening of the connection, while no control of the tab can
+    // start another transaction, has them wait for the bus off the window's thread.
+    using ReadRunner = std::function<void(const std::function<void()>&)>;
+    int ReadSetupParameters(const ReadRunner& runReads = [](const auto& reads) { reads(); });
     // Writes all setup parameters to the drive; nothing is sent while a field is invalid.
     void WriteSetupParameters();
     // Refreshes the speed proposals beside the reference and maximum speed.

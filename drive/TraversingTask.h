@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class DriveLink;
 
@@ -23,9 +24,27 @@ void SelectBlock(DriveLink& link, bool ppo2, int block);
 // "AUS 1" (bit 0), "AUS 2" (bit 1) or "AUS 3" (bit 2): the bit low in exactly one exchange,
 // high again after a pause, the bus held throughout. A drive that inhibits switching on (after
 // power-up, a coast or quick stop, an acknowledged fault) waits for bit 0 low before it switches
-// on.
-void PulseOff(DriveLink& link, std::uint16_t bit);
+// on. stopped, when given, is asked before the pulse and during the pause: once it says so there
+// is no pulse or the pause ends early, so an operation that pulses again and again can be stopped
+// at once.
+void PulseOff(DriveLink& link, std::uint16_t bit, const std::function<bool()>& stopped = {});
 inline constexpr int kOffPulseMs = 200;
+
+// The commands of the Position tab's control-word list, by their index there.
+enum Command {
+    kReferenceCommand = 0,
+    kStartCommand,
+    kStopCommand,
+    kOff1Command,
+    kOff2Command,
+    kOff3Command,
+    kIntermediateStopCommand
+};
+// The bus part of picking a command of that list (-1: none): the referencing bit goes off, then
+// the command's bits as above; "Referenzieren" clears the start bit, marks a traversing task in
+// the last received status word and sets the referencing bit after a short pause;
+// "Zwischenhalt" clears bit 5. stopped as for PulseOff.
+void ApplyCommand(DriveLink& link, int command, const std::function<bool()>& stopped = {});
 // Percent of the reference speed in the process data's units, 16384 = 100 %, truncated.
 std::int32_t ProcessDataSpeed(int percent);
 

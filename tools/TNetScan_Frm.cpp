@@ -1,7 +1,10 @@
 #include "TNetScan_Frm.h"
 
+#include "BackgroundTask.h"
 #include "DialogService.h"
 #include "FormHelpers.h"
+#include "LiveListTable.h"
+#include "OffUiThread.h"
 #include "SetFormControlsEnabled.h"
 #include "TProfibus.h"
 #include "Texts.h"
@@ -46,7 +49,10 @@ TNetScan_Frm::TNetScan_Frm(DialogService& dialogs, std::function<int()> interfac
     retranslate();
 }
 
-TNetScan_Frm::~TNetScan_Frm() = default;
+TNetScan_Frm::~TNetScan_Frm() {
+    stopScan_ = true;
+    scanTask_.reset();
+}
 
 QString TNetScan_Frm::Choose(const char* german, const char* english) {
     return QString::fromUtf8(Texts::english() ? english : german);
@@ -60,6 +66,7 @@ void TNetScan_Frm::showEvent(QShowEvent* event) {
 void TNetScan_Frm::FormShow() {
     retranslate();
     setCell(0, 0, Choose("Slaveadresse", "Slaveaddress"));
+    endScan();
     bus_.reset();
     try {
         ProfibusHost& host = *this;
@@ -106,20 +113,55 @@ void TNetScan_Frm::FormShow() {
 }
 
 void TNetScan_Frm::Seek_BtnClick() {
+    if (scanTask_ || !bus_) {
+        return;
+    }
     SetFormControlsEnabled(*this, false, Qt::WaitCursor);
+    // Closing the window stops the scan.
+    Close_Btn->setEnabled(true);
     Grid->setRowCount(2);
     showOwnStatus("BusNodes");
-    ProcessPendingEvents();
-    // Each call rebuilds the list from the live list; the grid shows the third.
-    for (int pass = 0; pass < 3; ++pass) {
-        ScanGrid& grid = *this;
-        bus_->ScanBus(grid);
+    stopScan_ = false;
+    for (std::unique_ptr<LiveListTable>& pass : passes_) {
+        pass = std::make_unique<LiveListTable>();
     }
-    ProcessPendingEvents();
+    // Each call rebuilds the list from the live list; the grid shows the third.
+    scanTask_ = std::make_unique<BackgroundTask>([this] {
+        for (std::unique_ptr<LiveListTable>& pass : passes_) {
+            if (stopScan_) {
+                return;
+            }
+            bus_->ScanBus(*pass);
+        }
+        QMetaObject::invokeMethod(this, &TNetScan_Frm::scanEnded, Qt::QueuedConnection);
+    });
+    scanTask_->resume();
+}
+
+void TNetScan_Frm::scanEnded() {
+    if (!scanTask_ || stopScan_) {
+        return;
+    }
+    scanTask_.reset();
+    for (const std::unique_ptr<LiveListTable>& pass : passes_) {
+        if (pass->rowCount() == 0) {
+            continue;
+        }
+        Grid->setRowCount(pass->rowCount());
+        for (int row = 1; row < pass->rowCount(); ++row) {
+            setCell(0, row, pass->cellText(0, row));
+        }
+    }
     showOwnStatus("NetScanDone");
-    Seek_Btn->setEnabled(true);
-    ProcessPendingEvents();
     SetFormControlsEnabled(*this, true, Qt::ArrowCursor);
+}
+
+void TNetScan_Frm::endScan() {
+    stopScan_ = true;
+    if (scanTask_) {
+        RunOffUiThread([this] { scanTask_->waitFor(); });
+        scanTask_.reset();
+    }
 }
 
 void TNetScan_Frm::Close_BtnClick() {
@@ -127,14 +169,21 @@ void TNetScan_Frm::Close_BtnClick() {
 }
 
 void TNetScan_Frm::reject() {
+    // Escape while the window waits for a stopped scan to end.
+    if (closing_) {
+        return;
+    }
+    closing_ = true;
     FormClose();
     QDialog::reject();
+    closing_ = false;
 }
 
 void TNetScan_Frm::FormClose() {
     showOwnStatus("NetScanClosing");
     SetFormControlsEnabled(*this, false, Qt::WaitCursor);
     ProcessPendingEvents();
+    endScan();
     bus_.reset();
     // The controls come back for the next show, which enables the scan only once the interface
     // is open.

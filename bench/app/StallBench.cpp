@@ -15,6 +15,7 @@
 #include "ConnectionStrip.h"
 #include "EmbeddedLine.h"
 #include "EnduranceTab.h"
+#include "PositionTab.h"
 #include "QuietDialogs.h"
 #include "StallMonitor.h"
 #include "TMain_Frm.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -55,6 +57,25 @@ template <typename T> T* Find(const char* name) {
     return nullptr;
 }
 
+// The automatic way's search with "AUS 1" chosen: each of its 100 settling rounds pulses the bit
+// (about 20 s in all).
+void StartSearch(TMain_Frm& main) {
+    constexpr int kOff1Command = 3;
+    main.TabSheet1->STW_CB->setCurrentIndex(kOff1Command);
+    main.strip->Auto_CB->setChecked(true);
+    main.strip->Init_Btn->click();
+}
+
+// The window's first paint after the start is not part of any operation.
+void LetTheWindowSettle() {
+    constexpr int kSettleMs = 300;
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < kSettleMs) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+}
+
 void StartGeneralTest(TMain_Frm& main) {
     EnduranceTab& tab = *main.TabSheet4;
     main.PageControl1->setCurrentWidget(&tab);
@@ -71,6 +92,7 @@ const Operation kOperations[] = {
          main.strip->Init_Btn->click();
      },
      3000},
+    {"search", false, StartSearch, 3000},
     {"endurance_general", true, StartGeneralTest, 3000},
     {"endurance_general_stop", true,
      [](TMain_Frm& main) {
@@ -117,6 +139,7 @@ void Run(const Operation& operation) {
     if (operation.connectFirst) {
         main.Init_BtnClick();
     }
+    LetTheWindowSettle();
     StallMonitor stalls;
     stalls.start();
     QEventLoop loop;

@@ -7,27 +7,36 @@
 #include "MainMenu.h"
 #include "ParameterTab.h"
 #include "PositionTab.h"
+#include "ProgressIndicator.h"
 #include "ScriptedDialogService.h"
+#include "StallMonitor.h"
 #include "TEinst_Frm.h"
 #include "TInfo_Frm.h"
 #include "TMain_Frm.h"
+#include "TNetScan_Frm.h"
 #include "TRadioGroup.h"
 #include "TrelvikProgram.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
+#include <map>
 
 using namespace gui_test;
 
@@ -54,6 +63,133 @@ QString Texts(const ScriptedDialogService& dialogs) {
     }
     return texts.join(QLatin1Char('\n'));
 }
+
+constexpr qint64 kMaxStallMs = 100;
+constexpr qint64 kMaxCloseMs = 1000;
+// The connected cycle of the real-time line (minimum slave interval 500 x 100 us): a parameter
+// exchange under way holds the bus for up to one more cycle before a new word goes out.
+constexpr qint64 kBusCycleMs = 50;
+constexpr std::uint16_t kStartBit = 0x0010;
+// The control-word list's "AUS 1": during the search of the automatic way every settling round
+// pulses it (200 ms each).
+constexpr int kOff1Command = 3;
+
+QString StallText(const StallMonitor& stalls) {
+    return QStringLiteral("the window did not answer for %1 ms (more on a loaded machine)")
+        .arg(stalls.maxStallMs());
+}
+
+TNetScan_Frm* NetScan() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("NetScan_Frm")) {
+            return qobject_cast<TNetScan_Frm*>(window);
+        }
+    }
+    return nullptr;
+}
+
+// Processes events until the condition holds or the time is up; true when it held.
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Runs the action once from the event loop as soon as the condition holds. A handler that waits
+// with an event loop of its own (the opening of the connection) keeps the test's code from
+// running until it returns; what the test does meanwhile goes through here, as a user's click
+// would.
+void When(QObject* context, std::function<bool()> condition, std::function<void()> action) {
+    auto* poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, condition, action] {
+        if (condition()) {
+            poll->stop();
+            poll->deleteLater();
+            action();
+        }
+    });
+    poll->start(5);
+}
+
+int OffPulses(const ExchangeRecorder& recorder) {
+    int pulses = 0;
+    std::uint16_t previous = 0;
+    for (const ExchangeRecorder::Exchange& exchange : recorder.exchanges()) {
+        pulses += (previous & 0x0001) && !(exchange.controlWord & 0x0001);
+        previous = exchange.controlWord;
+    }
+    return pulses;
+}
+
+// The program against the embedded drive on a line that keeps the pace of a real bus, a recorder
+// in front of the drive, the window's event loop watched from the start of an operation.
+class RealTimeProgram {
+public:
+    RealTimeProgram() {
+        RebuildLine(vline::TimingMode::RealTime);
+        StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}, {"SlaveAddress", "3"}});
+        recorder = ExchangeRecorder::Install();
+        program = std::make_unique<TrelvikProgram>(dialogs, kNoSplash);
+        if (!program->start()) {
+            qFatal("the program did not start");
+        }
+        main = program->mainWindow();
+        // The window's first paint is not part of the operation.
+        if (!QTest::qWaitForWindowExposed(main)) {
+            qFatal("the main window was not shown");
+        }
+        QTest::qWait(200);
+    }
+    ~RealTimeProgram() {
+        if (program) {
+            main->close();
+            WaitFor([this] { return !main->isVisible(); }, 30000);
+        }
+    }
+
+    // Runs the operation from the event loop, as a click of the user does, and measures from
+    // there.
+    void startFromTheEventLoop(const std::function<void()>& operation) {
+        stalls.start();
+        QTimer::singleShot(0, main, operation);
+    }
+
+    // Once the condition holds and the pause has passed, closes the main window; the longest
+    // stall up to then and the exchanges so far are kept.
+    void closeWhen(const std::function<bool()>& condition, int pauseMs) {
+        When(main, condition, [this, pauseMs] {
+            QTimer::singleShot(pauseMs, main, [this] {
+                stallMs = stalls.maxStallMs();
+                exchangesBeforeClose = recorder->exchangeCount();
+                closing.start();
+                main->close();
+            });
+        });
+    }
+
+    // Waits for the close and ends the program; the time from the close to the end.
+    qint64 closeMs() {
+        WaitFor([this] { return closing.isValid() && !main->isVisible(); }, 60000);
+        program.reset();
+        return closing.elapsed();
+    }
+
+    ScriptedDialogService dialogs;
+    std::shared_ptr<ExchangeRecorder> recorder;
+    std::unique_ptr<TrelvikProgram> program;
+    TMain_Frm* main = nullptr;
+    StallMonitor stalls;
+    qint64 stallMs = -1;
+    std::size_t exchangesBeforeClose = 0;
+    QElapsedTimer closing;
+};
 
 } // namespace
 
@@ -454,6 +590,176 @@ private slots:
         QTest::qWait(3 * CyclicValuesDisplay::kIntervalMs);
         QCOMPARE(main->StatusBar1->currentMessage(), closed);
         QVERIFY2(dialogs.calls.empty(), qPrintable(Texts(dialogs)));
+    }
+
+    // Connecting, the search of the automatic way, a search that pulses "AUS 1" in every round
+    // and the bus scan leave the window answering; a close in the middle ends the program within
+    // a second, and the last exchange the drive saw had the start bit off.
+    void closeDuringEachOperationEndsWithinASecondWithTheStartBitCleared_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("closeAfterMs");
+        QTest::newRow("connecting") << QStringLiteral("connect") << 150;
+        QTest::newRow("AutoInit") << QStringLiteral("autoinit") << 300;
+        QTest::newRow("search with AUS 1") << QStringLiteral("search") << 0;
+        QTest::newRow("bus scan") << QStringLiteral("scan") << 300;
+    }
+
+    void closeDuringEachOperationEndsWithinASecondWithTheStartBitCleared() {
+        QFETCH(QString, operation);
+        QFETCH(int, closeAfterMs);
+        RealTimeProgram run;
+        TMain_Frm* main = run.main;
+        const bool search = operation == QLatin1String("search");
+        if (operation == QLatin1String("scan")) {
+            run.startFromTheEventLoop([] {
+                NetScan()->show();
+                NetScan()->Seek_Btn->click();
+            });
+        } else {
+            main->strip->Auto_CB->setChecked(operation != QLatin1String("connect"));
+            if (search) {
+                main->TabSheet1->STW_CB->setCurrentIndex(kOff1Command);
+            }
+            run.startFromTheEventLoop([main] { main->strip->Init_Btn->click(); });
+        }
+        if (search) {
+            // The connection stands and the rounds pulse: the drive has seen the start bit.
+            const ExchangeRecorder& recorder = *run.recorder;
+            run.closeWhen([&recorder] { return OffPulses(recorder) >= 3; }, 0);
+        } else {
+            run.closeWhen([] { return true; }, closeAfterMs);
+        }
+        const qint64 closeMs = run.closeMs();
+        QVERIFY2(run.stallMs <= kMaxStallMs,
+                 qPrintable(QStringLiteral("the window did not answer for %1 ms (more on a "
+                                           "loaded machine)")
+                                .arg(run.stallMs)));
+        QVERIFY2(closeMs <= kMaxCloseMs, qPrintable(QStringLiteral("the close took %1 ms (more on "
+                                                                   "a loaded machine)")
+                                                        .arg(closeMs)));
+        const std::vector<ExchangeRecorder::Exchange> exchanges = run.recorder->exchanges();
+        if (search) {
+            QVERIFY(run.exchangesBeforeClose > 0);
+            QVERIFY(exchanges.size() > run.exchangesBeforeClose);
+            // The search had not ended: the close came in the middle of its rounds.
+            QVERIFY(OffPulses(*run.recorder) < 20);
+        }
+        if (!exchanges.empty()) {
+            QCOMPARE(exchanges.back().controlWord & kStartBit, 0);
+        }
+    }
+
+    // While the connection opens the window answers: Init cannot be clicked again, and
+    // "Kommunikation schliessen" cancels the opening; the strip is as before it.
+    void deInitCancelsAConnectionWhileItOpens() {
+        RealTimeProgram run;
+        TMain_Frm* main = run.main;
+        main->strip->Auto_CB->setChecked(true);
+        run.startFromTheEventLoop([main] { main->strip->Init_Btn->click(); });
+        bool cancelled = false;
+        When(
+            main, [main] { return main->session().link.facade() != nullptr; },
+            [main, &cancelled] {
+                cancelled = true;
+                QVERIFY(!main->strip->Init_Btn->isEnabled());
+                QVERIFY(!main->menu->Init1->isEnabled());
+                QVERIFY(!main->menu->Bussuche1->isEnabled());
+                QVERIFY(!main->strip->Interface_RGB->isEnabled());
+                QVERIFY(main->strip->DeInit_Btn->isEnabled());
+                // A second opening does not start inside the first.
+                main->Init_BtnClick();
+                main->strip->DeInit_Btn->click();
+            });
+        QVERIFY(WaitFor(
+            [main, &cancelled] { return cancelled && main->strip->Init_Btn->isEnabled(); }, 10000));
+        QVERIFY2(run.stalls.maxStallMs() <= kMaxStallMs, qPrintable(StallText(run.stalls)));
+        QVERIFY2(run.dialogs.calls.empty(), qPrintable(Texts(run.dialogs)));
+        QVERIFY(!main->session().cyclicThread);
+        QVERIFY(!main->session().link.facade());
+        QVERIFY(!main->strip->DeInit_Btn->isEnabled());
+        QVERIFY(main->menu->Init1->isEnabled());
+        QVERIFY(main->menu->Bussuche1->isEnabled());
+        QVERIFY(!main->menu->Kommunikationschliessen1->isEnabled());
+        QCOMPARE(main->StatusBar1->currentMessage(),
+                 LookupText(1, QStringLiteral("Kommunikation_schliessen_OK")));
+        // The opening gave way before it read the drive's telegram type.
+        QVERIFY(run.recorder->requestsFor(922).empty());
+    }
+
+    // The search of the automatic way with "AUS 1" chosen pulses the bit in each of its 100
+    // rounds (about 20 s): the window answers, shows how far it has come, and
+    // "Kommunikation schliessen" stops it at once; the drive sees the start bit off.
+    void deInitStopsTheSearchAtOnceWithTheStartBitCleared() {
+        RealTimeProgram run;
+        TMain_Frm* main = run.main;
+        QProgressBar* progress = main->findChild<QProgressBar*>(QStringLiteral("Progress_Bar"));
+        QVERIFY(progress);
+        main->strip->Auto_CB->setChecked(true);
+        main->TabSheet1->STW_CB->setCurrentIndex(kOff1Command);
+        run.startFromTheEventLoop([main] { main->strip->Init_Btn->click(); });
+        const ExchangeRecorder& recorder = *run.recorder;
+        bool progressShown = false;
+        int roundsShown = 0;
+        bool initLocked = false;
+        bool clearedAtOnce = false;
+        int pulsesAtStop = 0;
+        QElapsedTimer stopping;
+        qint64 stopMs = -1;
+        When(
+            main, [&recorder] { return OffPulses(recorder) >= 4; },
+            [&] {
+                progressShown = progress->isVisible();
+                roundsShown = progress->value();
+                initLocked = !main->strip->Init_Btn->isEnabled();
+                stopping.start();
+                main->strip->DeInit_Btn->click();
+                clearedAtOnce = !(main->session().link.controlWord() & kStartBit);
+                pulsesAtStop = OffPulses(recorder);
+            });
+        When(
+            main, [&] { return stopping.isValid() && !(recorder.lastWord(1) & kStartBit); },
+            [&] { stopMs = stopping.elapsed(); });
+        QVERIFY(WaitFor([&] { return stopMs >= 0 && main->strip->Init_Btn->isEnabled(); }, 30000));
+        QVERIFY(progressShown);
+        QVERIFY2(roundsShown >= 2 && roundsShown < 10, qPrintable(QString::number(roundsShown)));
+        QVERIFY(initLocked);
+        QVERIFY(clearedAtOnce);
+        QVERIFY2(stopMs <= kMaxStallMs + kBusCycleMs,
+                 qPrintable(QStringLiteral("the drive saw the stop after %1 ms (more on a loaded "
+                                           "machine)")
+                                .arg(stopMs)));
+        QVERIFY2(run.stalls.maxStallMs() <= kMaxStallMs, qPrintable(StallText(run.stalls)));
+        QVERIFY(!progress->isVisible());
+        QVERIFY(!main->session().link.facade());
+        const std::vector<ExchangeRecorder::Exchange> exchanges = run.recorder->exchanges();
+        QCOMPARE(exchanges.back().controlWord & kStartBit, 0);
+        // The rounds ended: the bit that was pulsed is back on, no further pulse came.
+        QCOMPARE(exchanges.back().controlWord & 0x0001, 1);
+        QVERIFY(OffPulses(*run.recorder) <= pulsesAtStop);
+        QVERIFY2(run.dialogs.calls.empty(), qPrintable(Texts(run.dialogs)));
+    }
+
+    // The bus scan runs while its window answers; closing the window stops it.
+    void closingTheScanWindowStopsTheScan() {
+        RealTimeProgram run;
+        TNetScan_Frm* scan = NetScan();
+        scan->show();
+        run.startFromTheEventLoop([scan] { scan->Seek_Btn->click(); });
+        QTest::qWait(200);
+        QVERIFY(!scan->Seek_Btn->isEnabled());
+        QVERIFY(scan->Close_Btn->isEnabled());
+        QCOMPARE(scan->StatusBar1->currentMessage(), LookupText(1, QStringLiteral("BusNodes")));
+        QElapsedTimer closing;
+        closing.start();
+        scan->Close_Btn->click();
+        const qint64 closeMs = closing.elapsed();
+        QVERIFY(!scan->isVisible());
+        QVERIFY2(run.stalls.maxStallMs() <= kMaxStallMs, qPrintable(StallText(run.stalls)));
+        QVERIFY2(closeMs <= kMaxCloseMs, qPrintable(QString::number(closeMs)));
+        QTest::qWait(800);
+        // The stopped scan left nothing behind that writes into the grid.
+        QCOMPARE(scan->Grid->rowCount(), 2);
+        QVERIFY(scan->Grid->item(1, 0) == nullptr || scan->Grid->item(1, 0)->text().isEmpty());
     }
 
     void liveListRowsNameTheLastSlave() {

@@ -523,6 +523,9 @@ private slots:
         QCOMPARE(scan->Grid->item(0, 0)->text(),
                  english ? QStringLiteral("Slave ID") : QStringLiteral("Slaveadresse"));
         scan->Seek_Btn->click();
+        // The scan runs on a task of its own; the window answers meanwhile.
+        QVERIFY(!scan->Seek_Btn->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(scan->Seek_Btn->isEnabled(), 10000);
         QStringList rows;
         for (int row = 1; row < scan->Grid->rowCount(); ++row) {
             rows << scan->Grid->item(row, 0)->text();
@@ -572,6 +575,9 @@ private slots:
             poll.stop();
             shownModally = scan->objectName();
             scan->Seek_Btn->click();
+            if (!QTest::qWaitFor([scan] { return scan->Seek_Btn->isEnabled(); }, 10000)) {
+                return;
+            }
             for (int row = 1; row < scan->Grid->rowCount(); ++row) {
                 rows << scan->Grid->item(row, 0)->text();
             }
