@@ -32,6 +32,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -486,45 +487,62 @@ private slots:
 
     // On a line that keeps the pace of a real bus the read takes seconds: the window answers
     // throughout, shows its progress, and Stop ends the transfer at once.
+    // The user comes from the Position tab, whose monitoring pass still holds the bus lock for
+    // its parameter reads when the read starts.
     void readOnARealTimeLineNeverStallsAndStopsAtOnce() {
         restartOnARealTimeLine();
+        main_->PageControl1->setCurrentWidget(main_->TabSheet1);
+        QTest::qWait(300);
         StallMonitor stalls;
         stalls.start();
+        main_->PageControl1->setCurrentWidget(tab_);
+        qint64 stopMs = -1;
+        QString shownWhileRunning;
+        whenTheBlocksAreDone(3, [&] {
+            shownWhileRunning = tab_->Label5->text();
+            QElapsedTimer stopping;
+            stopping.start();
+            tab_->CancelrefTab_Btn->click();
+            while (tab_->transferRunning() && stopping.elapsed() < 5000) {
+                QCoreApplication::processEvents();
+                QThread::msleep(1);
+            }
+            stopMs = stopping.elapsed();
+        });
         tab_->readrefTab_Btn->click();
-        waitForTheBlocks(3);
-        QVERIFY(tab_->transferRunning());
-        QVERIFY(tab_->Label5->text().startsWith(LookupText(1, "read")));
-        QElapsedTimer stopping;
-        stopping.start();
-        tab_->CancelrefTab_Btn->click();
-        while (tab_->transferRunning() && stopping.elapsed() < 5000) {
-            QCoreApplication::processEvents();
-            QThread::msleep(1);
-        }
-        const qint64 stopMs = stopping.elapsed();
+        QTRY_VERIFY_WITH_TIMEOUT(stopMs >= 0, 20000);
+        QVERIFY2(stalls.maxStallMs() <= StallMonitor::kMaxStallMs,
+                 qPrintable(stalls.failureText()));
         QVERIFY2(stopMs <= 100,
                  qPrintable(QStringLiteral("the transfer ended %1 ms after Stop").arg(stopMs) +
                             MachineLoadText()));
+        QVERIFY(shownWhileRunning.startsWith(LookupText(1, "read")));
         QTRY_COMPARE(tab_->Label5->text(), LookupText(1, "Stop"));
         QCOMPARE(cell(1, 21), QString());
-        QVERIFY2(stalls.maxStallMs() <= StallMonitor::kMaxStallMs,
-                 qPrintable(stalls.failureText()));
     }
 
     void closeDuringAReadEndsWithinASecondWithTheStartBitCleared() {
         restartOnARealTimeLine();
+        bool closed = false;
+        whenTheBlocksAreDone(2, [&] {
+            CloseEndsWithinASecondWithTheStartBitCleared(*main_, *recorder_);
+            closed = true;
+        });
         tab_->readrefTab_Btn->click();
-        waitForTheBlocks(2);
-        CloseEndsWithinASecondWithTheStartBitCleared(*main_, *recorder_);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 20000);
         QVERIFY(!main_->session().blockTableThread);
     }
 
     void closeDuringAWriteEndsWithinASecondWithTheStartBitCleared() {
         restartOnARealTimeLine();
         fillTable();
+        bool closed = false;
+        whenTheBlocksAreDone(2, [&] {
+            CloseEndsWithinASecondWithTheStartBitCleared(*main_, *recorder_);
+            closed = true;
+        });
         tab_->writerefTab_Btn->click();
-        waitForTheBlocks(2);
-        CloseEndsWithinASecondWithTheStartBitCleared(*main_, *recorder_);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 20000);
         QVERIFY(!main_->session().blockTableThread);
     }
 
@@ -553,9 +571,18 @@ private:
     // The transfer runs on the block-table thread; the click returns at once.
     void waitForTheTransfer() { QTRY_VERIFY_WITH_TIMEOUT(!tab_->transferRunning(), 30000); }
 
-    // Waits until the transfer has done the given number of blocks.
-    void waitForTheBlocks(int blocks) {
-        QTRY_VERIFY_WITH_TIMEOUT(tab_->ProgressBar1->value() >= blocks, 20000);
+    // Acts from the event loop once the transfer has done the given number of blocks, whether
+    // the click that started it has returned or not.
+    void whenTheBlocksAreDone(int blocks, std::function<void()> action) {
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this, poll, blocks, action = std::move(action)] {
+            if (tab_->ProgressBar1->value() >= blocks) {
+                poll->deleteLater();
+                poll->stop();
+                action();
+            }
+        });
+        poll->start(5);
     }
 
     QString cell(int column, int row) const { return tab_->Reftab_SG->item(row, column)->text(); }
