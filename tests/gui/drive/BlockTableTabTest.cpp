@@ -523,26 +523,20 @@ private slots:
 
     void closeDuringAReadEndsWithinASecondWithTheStartBitCleared() {
         restartOnARealTimeLine();
-        bool closed = false;
-        whenTheBlocksAreDone(2, [&] {
-            CloseEndsWithinASecondWithTheStartBitCleared(*main_, *recorder_);
-            closed = true;
-        });
         tab_->readrefTab_Btn->click();
-        QTRY_VERIFY_WITH_TIMEOUT(closed, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(tab_->ProgressBar1->value() >= 2, 20000);
+        QVERIFY(tab_->transferRunning());
+        CloseEndsWithinASecondWithTheStartBitCleared(*main_, *recorder_);
         QVERIFY(!main_->session().blockTableThread);
     }
 
     void closeDuringAWriteEndsWithinASecondWithTheStartBitCleared() {
         restartOnARealTimeLine();
         fillTable();
-        bool closed = false;
-        whenTheBlocksAreDone(2, [&] {
-            CloseEndsWithinASecondWithTheStartBitCleared(*main_, *recorder_);
-            closed = true;
-        });
         tab_->writerefTab_Btn->click();
-        QTRY_VERIFY_WITH_TIMEOUT(closed, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(tab_->ProgressBar1->value() >= 2, 20000);
+        QVERIFY(tab_->transferRunning());
+        CloseEndsWithinASecondWithTheStartBitCleared(*main_, *recorder_);
         QVERIFY(!main_->session().blockTableThread);
     }
 
@@ -572,7 +566,8 @@ private:
     void waitForTheTransfer() { QTRY_VERIFY_WITH_TIMEOUT(!tab_->transferRunning(), 30000); }
 
     // Acts from the event loop once the transfer has done the given number of blocks, whether
-    // the click that started it has returned or not.
+    // the click that started it has returned or not. Not for a close: a timer may fire inside a
+    // hand-over of the cyclic thread, which the close then waits for.
     void whenTheBlocksAreDone(int blocks, std::function<void()> action) {
         auto* poll = new QTimer(this);
         connect(poll, &QTimer::timeout, this, [this, poll, blocks, action = std::move(action)] {

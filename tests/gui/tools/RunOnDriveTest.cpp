@@ -375,20 +375,13 @@ private slots:
             return;
         }
         program_->dialogs.answers = {DialogAnswer::Yes};
-        bool closed = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            const bool ready = moving ? vdrive::EmbeddedLine::drive()->status().speed > 10
-                                      : !program_->recorder->writeRequestsFor(20).empty();
-            if (ready && !closed) {
-                closed = true;
-                poll.stop();
-                CloseEndsWithinASecondWithTheStartBitCleared(*program_->main, *program_->recorder);
-            }
-        });
-        poll.start(5);
         window_->RunOnDrive_Btn->click();
-        QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
+        // Closed from the test, not from a timer: a timer may fire inside a hand-over of the
+        // cyclic thread, which the close then waits for.
+        QTRY_VERIFY_WITH_TIMEOUT(moving ? vdrive::EmbeddedLine::drive()->status().speed > 10
+                                        : !program_->recorder->writeRequestsFor(20).empty(),
+                                 10000);
+        CloseEndsWithinASecondWithTheStartBitCleared(*program_->main, *program_->recorder);
         if (QTest::currentTestFailed()) {
             return;
         }
