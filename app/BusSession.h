@@ -31,7 +31,7 @@ public:
     bool externalSetPointMode = false;
 
     // The last error answer of the parameter channel, so that a handler can tell that the drive
-    // refused its own write. Under the bus lock.
+    // refused its own write. Only the user-interface thread touches it.
     struct ParameterRefusal {
         int parameter;
         int errorNumber;

@@ -659,17 +659,15 @@ QString DriveConnection::slaveAddressText() const {
 }
 
 void DriveConnection::showParameterError(const PPO2& answer) {
-    PPO2 copy;
-    {
-        const CriticalSectionLock lock(session_.busLock());
-        copy = answer;
-        const int identifier = (static_cast<std::uint16_t>(copy.PKE) >> 12) & 0xF;
-        if (identifier == kParameterErrorAnswer) {
-            session_.lastRefusal = BusSession::ParameterRefusal{
-                copy.PKE & 0x0FFF, static_cast<std::uint16_t>(copy.PWE2)};
-        }
+    // Runs on the user-interface thread with a copy of the answer (a worker's refusal is posted
+    // here), so it never waits for the bus lock: a worker may hold that lock while it waits for
+    // this thread to show a box.
+    const int identifier = (static_cast<std::uint16_t>(answer.PKE) >> 12) & 0xF;
+    if (identifier == kParameterErrorAnswer) {
+        session_.lastRefusal = BusSession::ParameterRefusal{
+            answer.PKE & 0x0FFF, static_cast<std::uint16_t>(answer.PWE2)};
     }
-    view_.showParameterError(copy);
+    view_.showParameterError(answer);
 }
 
 void DriveConnection::ShowCyclicValues() {

@@ -9,4 +9,6 @@ public:
     virtual bool settingsGateEndsProgram() = 0;
     virtual void showTraceWindow(bool visible) = 0;
     virtual void closeTraceWindow() = 0;
+    // Ends what other windows run on the drive, before the close's last exchange.
+    virtual void endDriveRuns() = 0;
 };

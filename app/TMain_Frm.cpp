@@ -287,9 +287,11 @@ void TMain_Frm::closeEvent(QCloseEvent* event) {
 
 void TMain_Frm::closeRequest() {
     // 1.-3. The threads stop and the drive's start bit goes off with one last exchange. The
-    // endurance tests end first, so that none of their exchanges comes after that one.
+    // endurance tests and a run on the drive end first, so that none of their exchanges comes
+    // after that one.
     setCursor(Qt::WaitCursor);
     TabSheet4->endTests();
+    companions_.endDriveRuns();
     connection_->beginClose();
     // 4.
     companions_.closeTraceWindow();

@@ -347,6 +347,12 @@ void TrelvikProgram::closeTraceWindow() {
     }
 }
 
+void TrelvikProgram::endDriveRuns() {
+    if (auto* simulation = qobject_cast<TShowSim_Frm*>(window(QStringLiteral("ShowSim_Frm")))) {
+        simulation->EndDriveRunAtClose();
+    }
+}
+
 QWidget* TrelvikProgram::window(const QString& objectName) const {
     for (QWidget* window : windowOrder_) {
         if (window->objectName() == objectName) {

@@ -106,6 +106,7 @@ private:
     bool settingsGateEndsProgram() override;
     void showTraceWindow(bool visible) override;
     void closeTraceWindow() override;
+    void endDriveRuns() override;
 
     // Declared first: created before and destroyed after every window.
     std::unique_ptr<TMyDocument> document_;

@@ -3,8 +3,6 @@
 #include "UiDispatcher.h"
 #include "UiEvents.h"
 
-#include <memory>
-
 TRefTabThread::TRefTabThread() {
     setPriority(Priority::Lowest);
 }
@@ -18,30 +16,8 @@ void TRefTabThread::setDispatch(Dispatch dispatch) {
     dispatch_ = std::move(dispatch);
 }
 
-bool TRefTabThread::handOverTransfer(std::int32_t mode) {
-    // Not runAndWait: that waits for an operation that has started even after a terminate
-    // request, and a program close that arrives while the transfer processes events runs inside
-    // the transfer and waits for this thread. Here the thread stops waiting once it is asked to
-    // end; the transfer sees the request at its next cell and ends too.
-    enum Phase : int { Pending, Running, Done, Abandoned };
-    auto phase = std::make_shared<std::atomic<int>>(Pending);
-    UiDispatcher::post([phase, dispatch = dispatch_, mode] {
-        int expected = Pending;
-        if (!phase->compare_exchange_strong(expected, Running)) {
-            return;
-        }
-        dispatch(mode);
-        phase->store(Done);
-    });
-    while (phase->load() != Done) {
-        if (terminated()) {
-            int expected = Pending;
-            phase->compare_exchange_strong(expected, Abandoned);
-            return false;
-        }
-        SleepMilliseconds(1);
-    }
-    return true;
+void TRefTabThread::setTransfer(Transfer transfer) {
+    transfer_ = std::move(transfer);
 }
 
 void TRefTabThread::setMode(std::int32_t value) {
@@ -59,19 +35,19 @@ void TRefTabThread::run() {
         const std::uint64_t change = modeChanges_.load();
         const std::int32_t mode = mode_.load();
         const bool transfer = mode == kReadTable || mode == kWriteTable;
-        if (!dispatch_ || (!transfer && shownChange == change)) {
+        if (transfer) {
+            if (transfer_) {
+                transfer_(mode);
+                shownChange = 0;
+            }
             continue;
         }
-        if (transfer) {
-            if (!handOverTransfer(mode)) {
-                return;
-            }
-            shownChange = 0;
-        } else {
-            if (!UiDispatcher::runAndWait([this, mode] { dispatch_(mode); })) {
-                return;
-            }
-            shownChange = change;
+        if (!dispatch_ || shownChange == change) {
+            continue;
         }
+        if (!UiDispatcher::runAndWait([this, mode] { dispatch_(mode); })) {
+            return;
+        }
+        shownChange = change;
     }
 }

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <functional>
 
-// The block-table transfer thread. It only dispatches: by its mode it has the user-interface
-// thread run a transfer or a status display, and waits for it. The main window creates it once,
-// suspended, and ends it at close.
+// The block-table transfer thread. By its mode it runs a transfer itself, so the window never
+// waits for the bus, or has the user-interface thread run a status display and waits for that.
+// The main window creates it once, suspended, and ends it at close.
 class TRefTabThread : public WorkerThread {
 public:
     static constexpr std::int32_t kReadTable = 0;
@@ -16,14 +16,18 @@ public:
     static constexpr std::int32_t kFinished = 9999;
     static constexpr std::int32_t kStopped = 999;
 
-    // Runs on the user-interface thread with the mode to act on.
+    // Runs on the user-interface thread with the status mode to show.
     using Dispatch = std::function<void(std::int32_t mode)>;
+    // Runs on this thread with the transfer mode (kReadTable or kWriteTable).
+    using Transfer = std::function<void(std::int32_t mode)>;
 
     // Created suspended, priority lowest, mode "stopped".
     TRefTabThread();
     ~TRefTabThread() override;
 
+    // Both are set before the first resume.
     void setDispatch(Dispatch dispatch);
+    void setTransfer(Transfer transfer);
 
     std::int32_t stopFlag() const { return stopFlag_.load(); }
     void setStopFlag(std::int32_t value) { stopFlag_.store(value); }
@@ -37,13 +41,11 @@ protected:
     void run() override;
 
 private:
-    // Has the user-interface thread run the transfer; false once the thread is asked to end.
-    bool handOverTransfer(std::int32_t mode);
-
     std::atomic<std::int32_t> stopFlag_ = 0;
     std::atomic<std::int32_t> mode_ = kStopped;
     std::atomic<std::int32_t> doneFlag_ = 0;
     std::atomic<std::uint64_t> modeChanges_ = 1;
     // Set before the first resume, read only by the thread afterwards.
     Dispatch dispatch_;
+    Transfer transfer_;
 };

@@ -3,9 +3,11 @@
 #include "BlockTableTransfer.h"
 #include "DialogService.h"
 #include "FormHelpers.h"
+#include "MemoryBlockCells.h"
 #include "TInplace_Frm.h"
 #include "TRefTabThread.h"
 #include "Texts.h"
+#include "UiDispatcher.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -76,6 +78,34 @@ private:
     QTableWidget& grid_;
 };
 
+// The grid's copy for the block-table thread: a write takes its values from the copy, and a value
+// read reaches the grid through the tab's event loop.
+class BlockTableTab::TransferCells : public MemoryBlockCells {
+public:
+    explicit TransferCells(BlockTableTab& tab) : tab_(tab) {}
+
+    // User-interface thread, before the transfer starts.
+    void copyFrom(const BlockCells& grid) {
+        for (int row = 0; row < kRows; ++row) {
+            for (int column = 0; column < kColumns; ++column) {
+                if (grid.missing(column, row)) {
+                    MemoryBlockCells::setMissing(column, row);
+                } else {
+                    MemoryBlockCells::setCell(column, row, grid.cell(column, row));
+                }
+            }
+        }
+    }
+
+    void setCell(int column, int row, const QString& text) override {
+        MemoryBlockCells::setCell(column, row, text);
+        tab_.post([&tab = tab_, column, row, text] { tab.cells_->setCell(column, row, text); });
+    }
+
+private:
+    BlockTableTab& tab_;
+};
+
 BlockTableTab::BlockTableTab(Context context, QWidget* parent)
     : RetranslatingWindow<QWidget>(parent), context_(std::move(context)) {
     Referenz_Pnl = NamedControl<QWidget>(this, "Referenz_Pnl");
@@ -107,6 +137,7 @@ BlockTableTab::BlockTableTab(Context context, QWidget* parent)
     }
     Reftab_SG->installEventFilter(this);
     cells_ = std::make_unique<GridCells>(*Reftab_SG);
+    transferCells_ = std::make_unique<TransferCells>(*this);
 
     RefTabHinweis_Mem = NamedControl<QPlainTextEdit>(Referenz_Pnl, "RefTabHinweis_Mem");
     RefTabHinweis_Mem->setReadOnly(true);
@@ -161,20 +192,28 @@ BlockTableTab::BlockTableTab(Context context, QWidget* parent)
     layout->addWidget(Referenz_Pnl, 1);
     layout->addLayout(status);
 
+    // The transfer runs on the block-table thread; what it shows reaches the tab through its
+    // event loop.
     BlockTableTransfer::Display display;
     display.progressText = [this](const QString& text) {
-        shownEnd_.reset();
-        Label5->setText(text);
+        post([this, text] {
+            shownEnd_.reset();
+            Label5->setText(text);
+        });
     };
     display.progress = [this](int maximum, int position) {
-        ProgressBar1->setMaximum(maximum);
-        ProgressBar1->setValue(position);
+        post([this, maximum, position] {
+            ProgressBar1->setMaximum(maximum);
+            ProgressBar1->setValue(position);
+        });
     };
-    display.transferButtons = [this](bool running) { setTransferButtons(running); };
-    // The Stop buttons must be clickable between two cells.
-    display.processEvents = [] { QCoreApplication::processEvents(); };
-    transfer_ = std::make_unique<BlockTableTransfer>(context_.link, *cells_, context_.thread,
-                                                     std::move(display));
+    display.transferButtons = [this](bool running) {
+        post([this, running] { running ? setTransferButtons(true) : transferEnded(); });
+    };
+    // The Stop buttons set the thread's stop flag directly.
+    display.processEvents = [] {};
+    transfer_ = std::make_unique<BlockTableTransfer>(context_.link, *transferCells_,
+                                                     context_.thread, std::move(display));
 
     connect(Reftab_SG, &QTableWidget::currentCellChanged, this, [this] { Reftab_SGClick(); });
     connect(Reftab_SG, &QTableWidget::itemChanged, this,
@@ -272,12 +311,18 @@ void BlockTableTab::enterTab() {
     thread->resume();
 }
 
+void BlockTableTab::post(std::function<void()> operation) {
+    // The thread's status displays travel the same way, so they come after the transfer's
+    // last progress.
+    UiDispatcher::post([tab = self_, operation = std::move(operation)] {
+        if (tab) {
+            operation();
+        }
+    });
+}
+
 void BlockTableTab::dispatch(std::int32_t mode) {
     switch (mode) {
-    case TRefTabThread::kReadTable:
-    case TRefTabThread::kWriteTable:
-        transfer_->run(mode);
-        break;
     case TRefTabThread::kFinished:
         showEnd(false);
         setTransferButtons(false);
@@ -305,6 +350,7 @@ TRefTabThread* BlockTableTab::preparedThread() {
     // The dispatch is set once per thread, before the thread first runs.
     if (thread && dispatchingThread_ != thread) {
         thread->setDispatch([this](std::int32_t mode) { dispatch(mode); });
+        thread->setTransfer([this](std::int32_t mode) { transfer_->run(mode); });
         dispatchingThread_ = thread;
     }
     return thread;
@@ -312,40 +358,50 @@ TRefTabThread* BlockTableTab::preparedThread() {
 
 void BlockTableTab::startTransfer(std::int32_t mode) {
     TRefTabThread* thread = preparedThread();
-    if (!thread) {
+    // A stopped transfer may still finish its current cell.
+    if (!thread || transferRunning_) {
         return;
     }
     removeModeButton();
+    transferCells_->copyFrom(*cells_);
+    shownEnd_.reset();
+    transferRunning_ = true;
+    // The tab cannot be left while the transfer runs.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (QTabBar* bar = pages()) {
+        bar->setEnabled(false);
+    }
     thread->setStopFlag(0);
     thread->setDoneFlag(0);
     thread->setMode(mode);
     thread->resume();
-    // The tab cannot be left while the transfer runs.
-    QTabBar* pages = nullptr;
-    for (QWidget* ancestor = parentWidget(); ancestor && !pages;
-         ancestor = ancestor->parentWidget()) {
-        if (auto* tabs = qobject_cast<QTabWidget*>(ancestor)) {
-            pages = tabs->tabBar();
-        }
+}
+
+void BlockTableTab::transferEnded() {
+    setTransferButtons(false);
+    if (!transferRunning_) {
+        return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (pages) {
-        pages->setEnabled(false);
-    }
-    // The thread hands the transfer back to this thread; until it is done the window stays
-    // alive. The program may end meanwhile and take the thread with it.
-    while ((thread = context_.thread()) && thread->doneFlag() == 0) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    }
-    if (pages) {
-        pages->setEnabled(true);
+    transferRunning_ = false;
+    if (QTabBar* bar = pages()) {
+        bar->setEnabled(true);
     }
     QApplication::restoreOverrideCursor();
+    // No box once the program has ended the thread: the window is closing.
     if (const std::optional<CellPosition> missing = transfer_->outcome().missingValue;
-        thread && missing) {
+        context_.thread() && missing) {
         context_.dialogs.messageBox(BlockTableTransfer::MissingValueText(*missing),
                                     QStringLiteral("Error"), MessageIcon::Stop, MessageButtons::Ok);
     }
+}
+
+QTabBar* BlockTableTab::pages() const {
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(ancestor)) {
+            return tabs->tabBar();
+        }
+    }
+    return nullptr;
 }
 
 void BlockTableTab::readrefTab_BtnClick() {

@@ -3,6 +3,7 @@
 #include "BlockTable.h"
 #include "RetranslatingWindow.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -17,6 +18,7 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QTabBar;
 class QTableWidget;
 class TInplace_Frm;
 class TRefTabThread;
@@ -56,8 +58,10 @@ public:
     // The "..." button of a mode cell.
     void editMode();
 
-    // The grid's cells as text, for the transfers, the files and the clipboard.
+    // The grid's cells as text, for the files and the clipboard.
     BlockCells& cells();
+    // True from a Read or Write click until the transfer has ended on the block-table thread.
+    bool transferRunning() const { return transferRunning_; }
 
     QWidget* Referenz_Pnl;
     QTableWidget* Reftab_SG;
@@ -83,6 +87,7 @@ protected:
 
 private:
     class GridCells;
+    class TransferCells;
 
     void fillTitleRows();
     void setTransferButtons(bool running);
@@ -90,9 +95,15 @@ private:
     TRefTabThread* preparedThread();
     // Runs on the user-interface thread for the block-table thread.
     void dispatch(std::int32_t mode);
+    // Runs the operation on the user-interface thread later, while the tab still exists.
+    void post(std::function<void()> operation);
     // The status at the end of a transfer, in the UI language.
     void showEnd(bool stopped);
     void startTransfer(std::int32_t mode);
+    // The transfer has ended: the tab and the cursor are free again.
+    void transferEnded();
+    // The tab bar of the page control the tab sits in; null on its own.
+    QTabBar* pages() const;
     void placeModeButton(int row);
     void removeModeButton();
     void markCell(int row, int column);
@@ -101,6 +112,13 @@ private:
 
     Context context_;
     std::unique_ptr<GridCells> cells_;
+    // The grid's copy the block-table thread works on; what a read fills reaches the grid through
+    // the event loop.
+    std::unique_ptr<TransferCells> transferCells_;
+    bool transferRunning_ = false;
+    // Copied by the block-table thread into what it hands over: a hand-over that arrives after
+    // the tab has gone does nothing.
+    const QPointer<BlockTableTab> self_{this};
     std::unique_ptr<BlockTableTransfer> transfer_;
     TInplace_Frm* modeEditor_ = nullptr;
     QPushButton* modeButton_ = nullptr;

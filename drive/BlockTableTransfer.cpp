@@ -43,9 +43,11 @@ bool BlockTableTransfer::pauseAfterSelection() {
     const auto end =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kSelectionPauseMs);
     while (std::chrono::steady_clock::now() < end) {
-        ProcessPendingEvents();
         if (!alive()) {
             return false;
+        }
+        if (thread_()->stopFlag() != 0) {
+            break;
         }
         SleepMilliseconds(1);
     }
@@ -53,8 +55,12 @@ bool BlockTableTransfer::pauseAfterSelection() {
 }
 
 void BlockTableTransfer::run(std::int32_t mode) {
-    const bool write = mode == TRefTabThread::kWriteTable;
     outcome_ = {};
+    runCells(mode == TRefTabThread::kWriteTable);
+    display_.transferButtons(false);
+}
+
+void BlockTableTransfer::runCells(bool write) {
     const auto written = [this](int result, int column, int row) {
         if (result != 0 && outcome_.notWritten++ == 0) {
             outcome_.firstNotWritten = CellPosition{column, row};
@@ -139,6 +145,5 @@ void BlockTableTransfer::run(std::int32_t mode) {
     if (thread.mode() != TRefTabThread::kStopped) {
         thread.setMode(TRefTabThread::kFinished);
     }
-    display_.transferButtons(false);
     thread.setStopFlag(0);
 }

@@ -11,10 +11,11 @@
 class DriveLink;
 class TRefTabThread;
 
-// The block-table transfers between the grid and the drive's parameter 20, cell by cell on the
-// user-interface thread, as the block-table thread dispatches them. The thread's flags carry the
-// state: the stop flag ends a transfer after the current cell, and the transfer sets the done flag
-// and the final mode when it ends.
+// The block-table transfers between the cells and the drive's parameter 20, cell by cell on the
+// thread that runs them (the block-table thread for the tab, so the window never waits for the
+// bus). The thread's flags carry the state: the stop flag ends a transfer after the current cell
+// (or the pause after a block selection), and the transfer sets the done flag and the final mode
+// when it ends.
 class BlockTableTransfer {
 public:
     // Selects the block whose values subindexes 2 to 8 of parameter 20 then carry.
@@ -22,12 +23,14 @@ public:
     static constexpr int kBlockTable = 20;
     static constexpr int kSelectionPauseMs = 100;
 
+    // Called on the transfer's thread; a window hands them on to its own thread.
     struct Display {
         std::function<void(const QString&)> progressText;
         std::function<void(int maximum, int position)> progress;
-        // true while a transfer runs: read, write and clear off, cancel on.
+        // true while a transfer runs: read, write and clear off, cancel on. false comes on every
+        // end, also when the program ends the transfer.
         std::function<void(bool running)> transferButtons;
-        // Lets the window and its Stop buttons work between two cells.
+        // Between two cells: a caller may set the stop flag there.
         std::function<void()> processEvents;
     };
 
@@ -60,8 +63,9 @@ public:
 private:
     // False when the thread is gone or asked to terminate: the transfer then ends at once.
     bool alive() const;
-    // The pause after a block selection, with the window kept alive.
+    // The pause after a block selection; a stop ends it early.
     bool pauseAfterSelection();
+    void runCells(bool write);
 
     DriveLink& link_;
     BlockCells& cells_;

@@ -1,10 +1,8 @@
 #include "TShowSim_Frm.h"
 
 #include "AtomicFile.h"
-#include "BlockTableTransfer.h"
 #include "DialogService.h"
 #include "DriveLink.h"
-#include "DriveParameters.h"
 #include "FormHelpers.h"
 #include "MotorPresets.h"
 #include "SimulationCsvWriter.h"
@@ -44,7 +42,6 @@ namespace {
 const char* const kContext = "TShowSim_Frm";
 
 // The drive's reference speed: 16384 in the actual-speed word is this speed.
-constexpr int kReferenceSpeedParameter = 8;
 // A run on the drive may take this much longer than the simulated time before it is stopped.
 constexpr std::chrono::milliseconds kDriveTimeoutMargin{5000};
 constexpr int kDrivePollMs = 50;
@@ -746,97 +743,65 @@ void TShowSim_Frm::RunOnDrive_BtnClick() {
         return;
     }
 
-    driveState_ = DriveState::Writing;
-    driveStopAsked_ = false;
-    SimStart_Btn->setEnabled(false);
-    UpdateRunOnDrive();
-    const auto idle = qScopeGuard([this] {
-        if (driveState_ == DriveState::Writing) {
-            driveState_ = DriveState::Idle;
-            SimStart_Btn->setEnabled(true);
-            UpdateRunOnDrive();
-        }
-    });
-
-    const ParameterResult reference = link_.read(kReferenceSpeedParameter, 0, false);
-    if (!reference.answered()) {
-        // A read that reached the bus has been reported by the drive link already.
-        if (reference.result == DriveLink::kNotConnected) {
-            ShowError(NoConnectionText());
-        }
-        return;
-    }
-    if (!WriteBlocksToDrive() || driveStopAsked_) {
+    const BlockRowCells cells(simulatedRows_);
+    if (const auto bad = cells.FirstNonInteger()) {
+        ShowError(Texts::text("IntNeeded") + QStringLiteral(" (") + Texts::text("Zeile") +
+                  QLatin1Char(' ') + QString::number(bad->row - 1) + QStringLiteral(", ") +
+                  Texts::text("Spalte") + QLatin1Char(' ') + QString::number(bad->column) +
+                  QLatin1Char(')'));
         return;
     }
 
     DriveRun::Setup setup;
     setup.block = simulatedBlock_;
     setup.ppo2 = !sources_.telegramType || sources_.telegramType() == TelegramType::PPO2;
-    setup.referenceSpeed = reference.value;
     setup.timeout = std::chrono::seconds(simulatedSeconds_) + kDriveTimeoutMargin;
-    for (QCPGraph* graph : driveGraphs) {
-        graph->data()->clear();
-    }
-    driveRun_ = std::make_unique<DriveRun>(link_, setup);
+    // The run talks to the drive on its own task; the timer shows its progress and readings.
+    driveRun_ = std::make_unique<DriveRun>(link_, setup, simulatedRows_);
     driveRun_->start();
-    driveState_ = DriveState::Moving;
+    driveState_ = DriveState::Writing;
+    SimStart_Btn->setEnabled(false);
+    Fortschritt_PB->setValue(0);
+    UpdateRunOnDrive();
     driveTimer_.start(kDrivePollMs);
 }
 
-bool TShowSim_Frm::WriteBlocksToDrive() {
-    WriteCheckingLink checking(link_, [this] { transferFlags_.setStopFlag(1); });
-    BlockRowCells cells(simulatedRows_);
-    if (const auto bad = cells.FirstNonInteger()) {
-        ShowError(Texts::text("IntNeeded") + QStringLiteral(" (") + Texts::text("Zeile") +
-                  QLatin1Char(' ') + QString::number(bad->row - 1) + QStringLiteral(", ") +
-                  Texts::text("Spalte") + QLatin1Char(' ') + QString::number(bad->column) +
-                  QLatin1Char(')'));
-        return false;
+void TShowSim_Frm::StopDriveRun() {
+    if (driveRun_) {
+        driveRun_->stop();
     }
-    BlockTableTransfer::Display display;
-    display.progressText = [](const QString&) {};
-    display.progress = [this](int maximum, int position) {
-        Fortschritt_PB->setValue(maximum > 0 ? position * 1000 / maximum : 0);
-    };
-    display.transferButtons = [](bool) {};
-    // The Stop button and the charts stay usable between two cells.
-    display.processEvents = [] { QCoreApplication::processEvents(); };
-    BlockTableTransfer transfer(
-        checking, cells, [this] { return &transferFlags_; }, std::move(display));
-    transferFlags_.setStopFlag(0);
-    transferFlags_.setDoneFlag(0);
-    transferFlags_.setMode(TRefTabThread::kWriteTable);
-    transfer.run(TRefTabThread::kWriteTable);
-    // The bar belongs to the simulation again, which is complete.
-    Fortschritt_PB->setValue(1000);
-    if (const auto& failed = checking.failedWrite()) {
-        ShowError(failed->result == DriveLink::kNotConnected
-                      ? NoConnectionText()
-                      : Texts::text("No_write") +
-                            QStringLiteral(" (Parameter#:%1)").arg(failed->code));
-        return false;
-    }
-    return true;
 }
 
-void TShowSim_Frm::StopDriveRun() {
-    switch (driveState_) {
-    case DriveState::Writing:
-        driveStopAsked_ = true;
-        transferFlags_.setStopFlag(1);
-        break;
-    case DriveState::Moving:
-        EndDriveRun(DriveRun::End::Stopped);
-        break;
-    case DriveState::Idle:
-        break;
+void TShowSim_Frm::EndDriveRunAtClose() {
+    if (!driveRun_) {
+        return;
     }
+    driveRun_->stop();
+    driveRun_->finish();
+    driveTimer_.stop();
+    driveRun_.reset();
+    driveState_ = DriveState::Idle;
+    SimStart_Btn->setEnabled(true);
+    UpdateRunOnDrive();
 }
 
 void TShowSim_Frm::PollDriveRun() {
     if (!driveRun_) {
         return;
+    }
+    if (driveState_ == DriveState::Writing) {
+        if (!driveRun_->started()) {
+            Fortschritt_PB->setValue(
+                driveRun_->blocksWritten() * 1000 /
+                static_cast<int>(std::max<std::size_t>(simulatedRows_.size(), 1)));
+        } else {
+            // The bar belongs to the simulation again, which is complete.
+            Fortschritt_PB->setValue(1000);
+            for (QCPGraph* graph : driveGraphs) {
+                graph->data()->clear();
+            }
+            driveState_ = DriveState::Moving;
+        }
     }
     std::vector<DriveSample> samples;
     const DriveRun::End end = driveRun_->poll(samples);
@@ -867,20 +832,28 @@ void TShowSim_Frm::AddDriveSamples(const std::vector<DriveSample>& samples) {
 
 void TShowSim_Frm::EndDriveRun(DriveRun::End end) {
     driveTimer_.stop();
-    if (end != DriveRun::End::TargetReached && end != DriveRun::End::ConnectionLost) {
-        driveRun_->stopDrive();
-    }
-    driveRun_->finish();
-    std::vector<DriveSample> samples;
-    driveRun_->poll(samples);
-    AddDriveSamples(samples);
+    const DriveRun::Refusal refusal = driveRun_->refusal();
+    const std::optional<std::int32_t> faultCode = driveRun_->faultCode();
+    driveRun_.reset();
     driveState_ = DriveState::Idle;
     SimStart_Btn->setEnabled(true);
+    Fortschritt_PB->setValue(1000);
     UpdateRunOnDrive();
     ResetZoom();
     switch (end) {
+    case DriveRun::End::NotStarted:
+        // A refused or unanswered read that reached the bus has been reported by the drive link.
+        if (refusal.readResult == DriveLink::kNotConnected) {
+            ShowError(NoConnectionText());
+        } else if (refusal.write) {
+            ShowError(refusal.write->result == DriveLink::kNotConnected
+                          ? NoConnectionText()
+                          : Texts::text("No_write") +
+                                QStringLiteral(" (Parameter#:%1)").arg(refusal.write->code));
+        }
+        break;
     case DriveRun::End::Fault:
-        ShowError(DriveFaultText());
+        ShowError(DriveFaultText(faultCode));
         break;
     case DriveRun::End::TimedOut:
         ShowError(
@@ -897,25 +870,10 @@ void TShowSim_Frm::EndDriveRun(DriveRun::End end) {
     case DriveRun::End::Stopped:
         break;
     }
-    driveRun_.reset();
 }
 
-QString TShowSim_Frm::DriveFaultText() {
+QString TShowSim_Frm::DriveFaultText(std::optional<std::int32_t> code) const {
     QString text = Tr("Der Antrieb meldet eine Störung; die Fahrt wurde abgebrochen.");
-    std::optional<std::int32_t> code;
-    {
-        const CriticalSectionLock lock = link_.hold();
-        // The fault memory is addressed by the number of the newest fault.
-        const ParameterResult number = link_.read(drive_parameter::kFaultNumber, 0, true);
-        if (number.answered()) {
-            const ParameterResult fault =
-                link_.read(drive_parameter::kFaultMemory,
-                           static_cast<std::int16_t>(number.value & 0xFFFF), true);
-            if (fault.answered()) {
-                code = fault.value;
-            }
-        }
-    }
     if (!code) {
         return text;
     }

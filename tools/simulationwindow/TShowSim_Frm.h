@@ -6,7 +6,6 @@
 #include "SimulationSources.h"
 #include "SimulationTrace.h"
 #include "TMotSim.h"
-#include "TRefTabThread.h"
 #include "UnitConversion.h"
 
 #include <QTimer>
@@ -15,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class DialogService;
 class DriveLink;
@@ -48,6 +48,9 @@ public:
     // the same button stops it.
     void RunOnDrive_BtnClick();
     bool DriveRunning() const { return driveState_ != DriveState::Idle; }
+    // The program's close: a run on the drive ends before the connection does, so nothing
+    // starts the drive after the close's last exchange.
+    void EndDriveRunAtClose();
 
     const SimulationTrace& Trace() const { return trace_; }
     // The memory a run may take for its charts; half of the computer's memory unless set.
@@ -114,12 +117,11 @@ private:
 
     enum class DriveState { Idle, Writing, Moving };
     void UpdateRunOnDrive();
-    bool WriteBlocksToDrive();
     void StopDriveRun();
     void PollDriveRun();
     void AddDriveSamples(const std::vector<DriveSample>& samples);
     void EndDriveRun(DriveRun::End end);
-    QString DriveFaultText();
+    QString DriveFaultText(std::optional<std::int32_t> code) const;
 
     DriveLink& link_;
     DialogService& dialogs_;
@@ -137,10 +139,6 @@ private:
     int simulatedBlock_ = 1;
     int simulatedSeconds_ = 0;
     DriveState driveState_ = DriveState::Idle;
-    bool driveStopAsked_ = false;
-    // The block table's transfer takes its stop flag from a block-table thread; this one is
-    // never started, it only carries the flags.
-    TRefTabThread transferFlags_;
     std::unique_ptr<DriveRun> driveRun_;
     QTimer driveTimer_;
     // The button follows the connection, which other windows open and close.

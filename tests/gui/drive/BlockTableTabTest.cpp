@@ -5,7 +5,9 @@
 #include "GuiTestSupport.h"
 #include "LookupText.h"
 #include "PositionTab.h"
+#include "ProgramClose.h"
 #include "ScriptedDialogService.h"
+#include "StallMonitor.h"
 #include "TInplace_Frm.h"
 #include "TMain_Frm.h"
 #include "TrelvikProgram.h"
@@ -24,11 +26,13 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
 #include <QSet>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -94,21 +98,7 @@ class BlockTableTabTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        home_ = FreshCase(vline::TimingMode::Fast);
-        StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}, {"SlaveAddress", "3"}});
-        recorder_ = BlockRecorder::Install();
-        dialogs_ = std::make_unique<ScriptedDialogService>();
-        program_ = std::make_unique<TrelvikProgram>(*dialogs_, kNoSplash);
-        QVERIFY(program_->start());
-        main_ = program_->mainWindow();
-        tab_ = main_->TabSheet3;
-        main_->Init_BtnClick();
-        QVERIFY(main_->session().link.facade());
-        main_->PageControl1->setCurrentWidget(tab_);
-        LetMonitoringPassEnd();
-        QTRY_COMPARE(tab_->Label5->text(), LookupText(1, "Finish"));
-    }
+    void init() { startProgram(vline::TimingMode::Fast); }
 
     void cleanup() {
         program_.reset();
@@ -135,10 +125,12 @@ private slots:
     void tableWrittenToTheDriveReadsBackEqual() {
         fillTable();
         tab_->writerefTab_Btn->click();
+        waitForTheTransfer();
         QCOMPARE(tab_->cells().cell(1, 21), BlockValue(20, 1));
         tab_->resetrefTab_Btn->click();
         QCOMPARE(cell(4, 9), QStringLiteral("0"));
         tab_->readrefTab_Btn->click();
+        waitForTheTransfer();
         for (int row = 2; row < 22; ++row) {
             for (int column = 0; column < 8; ++column) {
                 QCOMPARE(cell(column, row), BlockValue(row - 1, column));
@@ -157,6 +149,7 @@ private slots:
         fillTable();
         tab_->cells().setCell(4, 5, QString());
         tab_->writerefTab_Btn->click();
+        waitForTheTransfer();
         QTRY_COMPARE(tab_->Label5->text(), LookupText(1, "Finish"));
         for (int block = 1; block <= 3; ++block) {
             for (int column = 1; column <= 7; ++column) {
@@ -358,6 +351,7 @@ private slots:
         const std::size_t calls = dialogs_->calls.size();
         const std::size_t from = recorder_->exchangeCount();
         tab_->writerefTab_Btn->click();
+        waitForTheTransfer();
         QTRY_COMPARE(tab_->Label5->text(), LookupText(1, "Finish"));
         QCOMPARE(dialogs_->calls.size(), calls + 1);
         QCOMPARE(
@@ -383,6 +377,7 @@ private slots:
         tab_->Reftab_SG->item(4, 4)->setText(QStringLiteral("103"));
         QCOMPARE(tab_->Reftab_SG->item(4, 4)->background().style(), Qt::NoBrush);
         tab_->writerefTab_Btn->click();
+        waitForTheTransfer();
         QTRY_COMPARE(tab_->Label5->text(), LookupText(1, "Finish"));
         QCOMPARE(dialogs_->calls.size(), calls + 1);
         QCOMPARE(blockValue(3, 5), 103);
@@ -396,6 +391,7 @@ private slots:
         tab_->cells().setCell(7, 4, QStringLiteral("30000")); // above the drive's 20000 mA
         tab_->cells().setCell(5, 7, QStringLiteral("-5"));    // a negative acceleration
         tab_->writerefTab_Btn->click();
+        waitForTheTransfer();
         const QString expected = QString::fromUtf8(
             "Fertig: Vom Antrieb nicht übernommene Werte: 2, der erste in Zeile 3, Spalte 7");
         QTRY_COMPARE(tab_->Label5->text(), expected);
@@ -450,6 +446,7 @@ private slots:
     // block 7's target.
     void blockProgramRunsOnTheDrive() {
         tab_->readrefTab_Btn->click();
+        waitForTheTransfer();
         const struct {
             int row;
             int position;
@@ -465,6 +462,7 @@ private slots:
             }
         }
         tab_->writerefTab_Btn->click();
+        waitForTheTransfer();
         QTRY_COMPARE(tab_->Label5->text(), LookupText(1, "Finish"));
 
         PositionTab& position = *main_->TabSheet1;
@@ -487,22 +485,101 @@ private slots:
         QVERIFY(position.HZSW_Lab->text().startsWith(QStringLiteral("HZSW 0x07")));
     }
 
-    void closeDuringAWriteEndsWithinASecond() {
-        fillTable();
-        qint64 closing = -1;
-        QTimer::singleShot(400, main_, [&] {
-            QElapsedTimer elapsed;
-            elapsed.start();
-            main_->close();
-            closing = elapsed.elapsed();
+    // On a line that keeps the pace of a real bus the read takes seconds: the window answers
+    // throughout, shows its progress, and Stop ends the transfer at once.
+    // The user comes from the Position tab, whose monitoring pass still holds the bus lock for
+    // its parameter reads when the read starts.
+    void readOnARealTimeLineNeverStallsAndStopsAtOnce() {
+        restartOnARealTimeLine();
+        main_->PageControl1->setCurrentWidget(main_->TabSheet1);
+        QTest::qWait(300);
+        StallMonitor stalls;
+        stalls.start();
+        main_->PageControl1->setCurrentWidget(tab_);
+        qint64 stopMs = -1;
+        QString shownWhileRunning;
+        whenTheBlocksAreDone(3, [&] {
+            shownWhileRunning = tab_->Label5->text();
+            QElapsedTimer stopping;
+            stopping.start();
+            tab_->CancelrefTab_Btn->click();
+            while (tab_->transferRunning() && stopping.elapsed() < 5000) {
+                QCoreApplication::processEvents();
+                QThread::msleep(1);
+            }
+            stopMs = stopping.elapsed();
         });
+        tab_->readrefTab_Btn->click();
+        QTRY_VERIFY_WITH_TIMEOUT(stopMs >= 0, 20000);
+        QVERIFY2(stalls.maxStallMs() <= StallMonitor::kMaxStallMs,
+                 qPrintable(stalls.failureText()));
+        QVERIFY2(stopMs <= 100,
+                 qPrintable(QStringLiteral("the transfer ended %1 ms after Stop").arg(stopMs) +
+                            MachineLoadText()));
+        QVERIFY(shownWhileRunning.startsWith(LookupText(1, "read")));
+        QTRY_COMPARE(tab_->Label5->text(), LookupText(1, "Stop"));
+        QCOMPARE(cell(1, 21), QString());
+    }
+
+    void closeDuringAReadEndsWithinASecondWithTheStartBitCleared() {
+        restartOnARealTimeLine();
+        tab_->readrefTab_Btn->click();
+        QTRY_VERIFY_WITH_TIMEOUT(tab_->ProgressBar1->value() >= 2, 20000);
+        QVERIFY(tab_->transferRunning());
+        CloseEndsWithinASecondWithTheStartBitCleared(*main_, *recorder_);
+        QVERIFY(!main_->session().blockTableThread);
+    }
+
+    void closeDuringAWriteEndsWithinASecondWithTheStartBitCleared() {
+        restartOnARealTimeLine();
+        fillTable();
         tab_->writerefTab_Btn->click();
-        QVERIFY(closing >= 0);
-        QVERIFY2(closing < 1000, qPrintable(QString::number(closing)));
+        QTRY_VERIFY_WITH_TIMEOUT(tab_->ProgressBar1->value() >= 2, 20000);
+        QVERIFY(tab_->transferRunning());
+        CloseEndsWithinASecondWithTheStartBitCleared(*main_, *recorder_);
         QVERIFY(!main_->session().blockTableThread);
     }
 
 private:
+    void startProgram(vline::TimingMode timing) {
+        home_ = FreshCase(timing);
+        StoreSettings({{"Baudrate", 9}, {"Interface", 0}, {"PPO", 1}, {"SlaveAddress", "3"}});
+        recorder_ = BlockRecorder::Install();
+        dialogs_ = std::make_unique<ScriptedDialogService>();
+        program_ = std::make_unique<TrelvikProgram>(*dialogs_, kNoSplash);
+        QVERIFY(program_->start());
+        main_ = program_->mainWindow();
+        tab_ = main_->TabSheet3;
+        main_->Init_BtnClick();
+        QVERIFY(main_->session().link.facade());
+        main_->PageControl1->setCurrentWidget(tab_);
+        LetMonitoringPassEnd();
+        QTRY_COMPARE(tab_->Label5->text(), LookupText(1, "Finish"));
+    }
+
+    void restartOnARealTimeLine() {
+        cleanup();
+        startProgram(vline::TimingMode::RealTime);
+    }
+
+    // The transfer runs on the block-table thread; the click returns at once.
+    void waitForTheTransfer() { QTRY_VERIFY_WITH_TIMEOUT(!tab_->transferRunning(), 30000); }
+
+    // Acts from the event loop once the transfer has done the given number of blocks, whether
+    // the click that started it has returned or not. Not for a close: a timer may fire inside a
+    // hand-over of the cyclic thread, which the close then waits for.
+    void whenTheBlocksAreDone(int blocks, std::function<void()> action) {
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this, poll, blocks, action = std::move(action)] {
+            if (tab_->ProgressBar1->value() >= blocks) {
+                poll->deleteLater();
+                poll->stop();
+                action();
+            }
+        });
+        poll->start(5);
+    }
+
     QString cell(int column, int row) const { return tab_->Reftab_SG->item(row, column)->text(); }
 
     static QByteArray fileBytes(const QString& path) {

@@ -7,6 +7,7 @@
 #include "ParameterFile.h"
 #include "ParameterTab.h"
 #include "PositionTab.h"
+#include "ProgramClose.h"
 #include "ScriptedDialogService.h"
 #include "SetupCodes.h"
 #include "StallMonitor.h"
@@ -93,14 +94,6 @@ void WriteFile(const QString& path, const QByteArray& content) {
     file.write(content);
 }
 
-// The longest time the window may go without answering.
-constexpr qint64 kMaxStallMs = 100;
-
-QString StallText(const StallMonitor& stalls) {
-    return QStringLiteral("the window did not answer for %1 ms (more on a loaded machine)")
-        .arg(stalls.maxStallMs());
-}
-
 QString NormalCaption() {
     const TVersionInformation version(QCoreApplication::applicationFilePath());
     return version.text(TVersionInformation::ProductName) + QLatin1Char(' ') +
@@ -185,7 +178,8 @@ private slots:
         tab_->StopFourMDauer_Btn->click();
         QVERIFY(!tab_->tests().fourMRunning());
         QTRY_COMPARE(main_->windowTitle(), NormalCaption());
-        QVERIFY2(stalls.maxStallMs() <= kMaxStallMs, qPrintable(StallText(stalls)));
+        QVERIFY2(stalls.maxStallMs() <= StallMonitor::kMaxStallMs,
+                 qPrintable(stalls.failureText()));
     }
 
     void generalTestCountsHitsOnTargetBUntilStopped() {
@@ -208,7 +202,8 @@ private slots:
         QCOMPARE(tab_->tests().hits(), 2);
         QVERIFY(!tab_->StopAllg_Btn->isEnabled());
         QCOMPARE(main_->session().link.controlWord() & 0x0010, 0);
-        QVERIFY2(stalls.maxStallMs() <= kMaxStallMs, qPrintable(StallText(stalls)));
+        QVERIFY2(stalls.maxStallMs() <= StallMonitor::kMaxStallMs,
+                 qPrintable(stalls.failureText()));
     }
 
     void generalTestRefusesTargetsThatAreNoIntegers() {
@@ -352,29 +347,15 @@ private slots:
                                                .arg(stopMs)));
         QTRY_COMPARE(main_->windowTitle(), NormalCaption());
         QCOMPARE(rewriter_->lastWord(1) & 0x0010, 0);
-        QVERIFY2(stalls.maxStallMs() <= kMaxStallMs, qPrintable(StallText(stalls)));
+        QVERIFY2(stalls.maxStallMs() <= StallMonitor::kMaxStallMs,
+                 qPrintable(stalls.failureText()));
     }
 
     void closeDuringTheTestEndsWithinASecondWithTheStartBitCleared() {
         restartOnARealTimeLine();
         startAndLetTheDriveMove();
-        QElapsedTimer closing;
-        closing.start();
-        main_->close();
-        const qint64 closeMs = closing.elapsed();
-        QVERIFY2(closeMs <= 1000, qPrintable(QStringLiteral("the close took %1 ms (more on a "
-                                                            "loaded machine)")
-                                                 .arg(closeMs)));
+        CloseEndsWithinASecondWithTheStartBitCleared(*main_, *rewriter_);
         QVERIFY(!tab_->tests().generalRunning());
-        const std::size_t closed = rewriter_->exchangeCount();
-        QVERIFY(closed > 0);
-        QCOMPARE(rewriter_->lastWord(1) & 0x0010, 0);
-        // The line goes on exchanging what the close sent last: the start bit stays off.
-        QTest::qWait(300);
-        const std::vector<ExchangeRecorder::Exchange> exchanges = rewriter_->exchanges();
-        for (std::size_t i = closed - 1; i < exchanges.size(); ++i) {
-            QCOMPARE(exchanges[i].controlWord & 0x0010, 0);
-        }
     }
 
 private:

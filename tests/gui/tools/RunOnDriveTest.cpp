@@ -1,16 +1,20 @@
 #include "GuiTestSupport.h"
+#include "ProgramClose.h"
 #include "RunOnDriveSetup.h"
+#include "StallMonitor.h"
 #include "TMotSim.h"
 #include "TShowSim_Frm.h"
 #include "Texts.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <qcustomplot.h>
 
@@ -301,7 +305,7 @@ private slots:
             program_->dialogs.answers.push_back(DialogAnswer::Ok);
         }
         window_->RunOnDrive_Btn->click();
-        QVERIFY(!window_->DriveRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->DriveRunning(), 10000);
         QVERIFY(!ControlWordsToggledNewSetPoint());
         QStringList messages;
         for (const auto& call : program_->dialogs.calls) {
@@ -323,6 +327,67 @@ private slots:
         QCOMPARE(window_->Position_Ch->graph(0)->dataCount(), 3600);
         QCOMPARE(window_->driveGraphs[0]->dataCount(), 0);
         QVERIFY(window_->SimStart_Btn->isEnabled());
+    }
+
+    // The run talks to the drive on a task of its own: the window answers throughout, shows
+    // how far the blocks are written, and Stop reaches the drive at its next exchange.
+    void stopReachesTheDriveWithinATenthOfASecondAndTheWindowNeverWaits() {
+        Simulate(kLongMove, 10);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        StallMonitor stalls;
+        stalls.start();
+        program_->dialogs.answers = {DialogAnswer::Yes};
+        window_->RunOnDrive_Btn->click();
+        QVERIFY(window_->DriveRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(vdrive::EmbeddedLine::drive()->status().speed > 10, 10000);
+        QVERIFY(program_->recorder->lastWord(1) & 0x10);
+        QElapsedTimer stopping;
+        stopping.start();
+        window_->RunOnDrive_Btn->click();
+        while ((program_->recorder->lastWord(1) & 0x10) && stopping.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        const qint64 stopMs = stopping.elapsed();
+        QVERIFY2(stopMs <= 100,
+                 qPrintable(QStringLiteral("the drive saw the stop after %1 ms").arg(stopMs) +
+                            MachineLoadText()));
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->DriveRunning(), 5000);
+        QVERIFY2(stalls.maxStallMs() <= StallMonitor::kMaxStallMs,
+                 qPrintable(stalls.failureText()));
+        QVERIFY(program_->dialogs.calls.size() == 1);
+        QCOMPARE(program_->recorder->exchanges().back().controlWord & 0x10, 0);
+    }
+
+    // Closing the program while the blocks are written or while the drive moves: no start
+    // comes after the close, which ends within a second with the start bit cleared.
+    void closeDuringTheRunEndsWithinASecondWithTheStartBitCleared_data() {
+        QTest::addColumn<bool>("moving");
+        QTest::addRow("writing") << false;
+        QTest::addRow("moving") << true;
+    }
+    void closeDuringTheRunEndsWithinASecondWithTheStartBitCleared() {
+        QFETCH(bool, moving);
+        Simulate(kLongMove, 10);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        program_->dialogs.answers = {DialogAnswer::Yes};
+        window_->RunOnDrive_Btn->click();
+        // Closed from the test, not from a timer: a timer may fire inside a hand-over of the
+        // cyclic thread, which the close then waits for.
+        QTRY_VERIFY_WITH_TIMEOUT(moving ? vdrive::EmbeddedLine::drive()->status().speed > 10
+                                        : !program_->recorder->writeRequestsFor(20).empty(),
+                                 10000);
+        CloseEndsWithinASecondWithTheStartBitCleared(*program_->main, *program_->recorder);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QVERIFY(!window_->DriveRunning());
+        QTest::qWait(300);
+        QCOMPARE(vdrive::EmbeddedLine::drive()->status().speed, 0.0);
     }
 };
 

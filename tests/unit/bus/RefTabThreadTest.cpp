@@ -1,11 +1,13 @@
 #include "TRefTabThread.h"
 #include "TestThreads.h"
+#include "UiDispatcher.h"
 #include "UiEvents.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -31,11 +33,14 @@ void Serve(const std::function<bool()>& until) {
 TEST(RefTabThreadTest, ShowsEveryModeSettingOnceAndRunsEveryTransferOnce) {
     TRefTabThread thread;
     std::vector<std::int32_t> dispatched;
-    thread.setDispatch([&](std::int32_t mode) {
-        dispatched.push_back(mode);
-        if (mode == TRefTabThread::kReadTable) {
-            thread.setMode(TRefTabThread::kFinished);
-        }
+    std::atomic<int> transfers = 0;
+    std::atomic<bool> transferOnUiThread = false;
+    thread.setDispatch([&](std::int32_t mode) { dispatched.push_back(mode); });
+    thread.setTransfer([&](std::int32_t mode) {
+        EXPECT_EQ(mode, TRefTabThread::kReadTable);
+        transferOnUiThread = transferOnUiThread || UiDispatcher::onUiThread();
+        ++transfers;
+        thread.setMode(TRefTabThread::kFinished);
     });
     thread.setMode(TRefTabThread::kFinished);
     thread.resume();
@@ -43,27 +48,31 @@ TEST(RefTabThreadTest, ShowsEveryModeSettingOnceAndRunsEveryTransferOnce) {
     thread.setMode(TRefTabThread::kFinished);
     Serve([&] { return dispatched.size() >= 2; });
     thread.setMode(TRefTabThread::kReadTable);
-    Serve([&] { return dispatched.size() >= 4; });
+    Serve([&] { return dispatched.size() >= 3; });
     thread.setMode(TRefTabThread::kStopped);
-    Serve([&] { return dispatched.size() >= 5; });
-    EXPECT_EQ(dispatched, (std::vector<std::int32_t>{9999, 9999, 0, 9999, 999}));
+    Serve([&] { return dispatched.size() >= 4; });
+    EXPECT_EQ(dispatched, (std::vector<std::int32_t>{9999, 9999, 9999, 999}));
+    EXPECT_EQ(transfers, 1);
+    EXPECT_FALSE(transferOnUiThread);
 }
 
-// A program close that arrives while the transfer processes events runs inside the transfer and
-// waits for the thread to end.
+// The transfer runs on the thread itself: the user-interface thread that ends the thread while a
+// transfer runs waits only until the transfer sees the request, and never runs a cell itself.
 TEST(RefTabThreadTest, EndsWhileItsTransferIsStillRunning) {
     TRefTabThread thread;
-    bool ended = false;
-    thread.setDispatch([&](std::int32_t mode) {
-        if (mode == TRefTabThread::kWriteTable) {
-            const Watchdog watchdog("waiting for the block-table thread inside its transfer");
-            thread.terminate();
-            thread.waitFor();
-            ended = thread.finished();
+    std::atomic<bool> transferring = false;
+    thread.setTransfer([&](std::int32_t) {
+        transferring = true;
+        while (!thread.terminated()) {
+            SleepMilliseconds(1);
         }
     });
     thread.setMode(TRefTabThread::kWriteTable);
     thread.resume();
-    Serve([&] { return ended; });
-    EXPECT_TRUE(ended);
+    Serve([&] { return transferring.load(); });
+    ASSERT_TRUE(transferring);
+    const Watchdog watchdog("waiting for the block-table thread during its transfer");
+    thread.terminate();
+    thread.waitFor();
+    EXPECT_TRUE(thread.finished());
 }

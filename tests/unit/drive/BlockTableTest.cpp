@@ -470,5 +470,6 @@ TEST_F(BlockTransferTest, EndedThreadEndsTheTransferAtOnce) {
     transfer().run(TRefTabThread::kWriteTable);
     EXPECT_TRUE(link.writes.empty());
     EXPECT_EQ(thread.doneFlag(), 0);
-    EXPECT_TRUE(buttonsRunning);
+    // The window gets its controls back even then.
+    EXPECT_FALSE(buttonsRunning);
 }
