@@ -76,6 +76,8 @@ struct MotorData {
     double Cext = 0; // DC-link capacitance, the number shown under "uF" used unchanged
     double ML = 0;   // load torque, Nm
     float Vs = 0;    // supply voltage, V
+
+    bool operator==(const MotorData&) const = default;
 };
 
 // Offline model of the positioning drive: the set-point generator, the cascaded position, speed
