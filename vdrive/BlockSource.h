@@ -13,7 +13,7 @@ public:
     virtual std::optional<TraversingBlock> block(int index) const = 0;
 };
 
-// A task of one block (the target parameter, external set-points, jogging).
+// A task of one block (the target parameter, external set-points).
 class SingleBlock final : public BlockSource {
 public:
     explicit SingleBlock(const TraversingBlock& block) : m_block(block) {}

@@ -34,6 +34,7 @@ inline constexpr std::uint16_t TemperatureWarning = 45;
 inline constexpr std::uint16_t MeasuredValues = 47;
 inline constexpr std::uint16_t ForcedOutputs = 60;
 inline constexpr std::uint16_t MotorType = 200;
+inline constexpr std::uint16_t RatedCurrent = 201;
 inline constexpr std::uint16_t EncoderFactor = 204;
 inline constexpr std::uint16_t EncoderIncrements = 205;
 inline constexpr std::uint16_t OperatingHours = 209;
@@ -60,6 +61,8 @@ inline constexpr std::uint16_t SaveParameters = 971;
 namespace motor_index {
 inline constexpr std::uint16_t MaxTemperature = 652;
 inline constexpr std::uint16_t ReferencingCommand = 653;
+inline constexpr std::uint16_t I2tLimit = 656;
+inline constexpr std::uint16_t FetProtectionTime = 658;
 } // namespace motor_index
 
 // Elements of the array parameters used by the drive itself.

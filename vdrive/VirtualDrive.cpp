@@ -1,5 +1,6 @@
 #include "VirtualDrive.h"
 
+#include "ModelInputs.h"
 #include "ParameterTable.h"
 
 #include <algorithm>
@@ -48,7 +49,10 @@ constexpr std::int32_t kDefaultsSetup = 1;
 constexpr std::int32_t kDefaultsMotor = 2;
 constexpr std::int32_t kEraseStore = 4;
 constexpr double kTemperatureHysteresis = 5.0;
-constexpr std::int32_t kRunForever = std::numeric_limits<std::int32_t>::max();
+// The DC link's limits as fractions of the supply voltage: braking energy fed back charges the
+// capacitor, a supply that cannot hold the load lets it sag.
+constexpr double kOverVoltage = 1.5;
+constexpr double kUnderVoltage = 0.75;
 
 // Extra entries of the non-volatile memory beside the parameters.
 constexpr const char* kStoredPosition = "position";
@@ -220,9 +224,13 @@ void VirtualDrive::advance(std::chrono::microseconds elapsed) {
         scale.samplesPerTimeUnit, scale.maximumSpeed,
         scale.acceleration(m_values.get(pnu::Limits, element::MaxAcceleration)),
         scale.smallestAcceleration()};
-    const MotorData motor = MotorData::forType(m_values.get(pnu::MotorType));
+    if (m_modelInputsChanged) {
+        m_axis.configure(m_values);
+        m_modelInputsChanged = false;
+    }
+    m_axis.setIncrementsPerUnit(scale.incrementsPerUnit);
     for (std::int64_t i = 0; i < samples; ++i) {
-        sample(scale, limits, motor);
+        sample(scale, limits);
     }
 }
 
@@ -287,9 +295,9 @@ AccessResult VirtualDrive::read(std::uint16_t number, std::uint16_t index) const
             return AccessResult::ok(saturate(std::floor(m_axis.temperature())));
         case element::StageTemperature:
             return AccessResult::ok(saturate(std::floor(
-                AxisModel::kAmbient + 0.8 * (m_axis.temperature() - AxisModel::kAmbient))));
+                ModelAxis::kAmbient + 0.8 * (m_axis.temperature() - ModelAxis::kAmbient))));
         case element::DcLinkVoltage:
-            return AccessResult::ok(240);
+            return AccessResult::ok(saturate(m_axis.dcLinkVoltage() * 10));
         case element::MotorCurrent:
             return AccessResult::ok(std::clamp(saturate(m_axis.currentMilliAmps()), -32768, 32767));
         default:
@@ -305,9 +313,8 @@ AccessResult VirtualDrive::read(std::uint16_t number, std::uint16_t index) const
     case pnu::ActiveTelegram:
         return AccessResult::ok(m_telegram);
     case pnu::ActiveTarget:
-        return AccessResult::ok(saturate(m_motion == Motion::Task && m_sequencer.inPositionBlock()
-                                             ? m_sequencer.target()
-                                             : m_lastTarget));
+        return AccessResult::ok(saturate(
+            m_motion == Motion::Task && m_axis.inPositionBlock() ? m_axis.target() : m_lastTarget));
     case pnu::AccessCode:
         return AccessResult::ok(m_unlocked ? 1 : 0);
     case pnu::FaultMemory:
@@ -331,6 +338,7 @@ AccessResult VirtualDrive::read(std::uint16_t number, std::uint16_t index) const
 }
 
 AccessResult VirtualDrive::writeValue(const ParameterRef& ref, std::int32_t value, bool persist) {
+    m_modelInputsChanged = true;
     const std::uint16_t number = ref.parameter->number;
     if (number == pnu::AccessCode || number == pnu::LoadDefaults || number == pnu::SaveParameters ||
         number == pnu::FaultIndex) {
@@ -452,6 +460,7 @@ AccessResult VirtualDrive::writeSpecial(const ParameterRef& ref, std::int32_t va
 void VirtualDrive::loadStore() {
     NonVolatileStore::Content content = m_store.load();
     m_values.loadDefaults(ParameterValues::Scope::All);
+    m_modelInputsChanged = true;
     if (content.status == NonVolatileStore::Status::Corrupt) {
         raiseFault(fault::StoreChecksum);
         return;
@@ -501,7 +510,7 @@ void VirtualDrive::restart() {
     m_taskAcknowledge = false;
     m_saveState = SaveState::Idle;
     m_loadDefaultsCommand = 0;
-    m_axis = AxisModel{};
+    m_axis = ModelAxis{};
     loadStore();
     // An absolute encoder: the axis is where it was, whatever the memory holds.
     setActualPosition(position);
@@ -536,9 +545,6 @@ void VirtualDrive::applyControlWord(std::uint16_t controlWord) {
         return;
     }
     const bool hold = (controlWord & NoHold) == 0;
-    if (m_motion == Motion::Task && m_intermediateStop && !hold) {
-        m_sequencer.resume();
-    }
     m_intermediateStop = hold;
     if (((controlWord ^ previous) & ActivateTask) != 0 && (controlWord & StartEnable) != 0 &&
         m_motion != Motion::Jog) {
@@ -550,7 +556,7 @@ void VirtualDrive::applyControlWord(std::uint16_t controlWord) {
     const bool jogNegative = (controlWord & JogNegative) != 0;
     if (m_motion == Motion::Jog) {
         if (jogPositive == jogNegative) {
-            stopWith(m_sequencer.deceleration());
+            stopWith(m_ramp.deceleration());
         }
     } else if (m_motion == Motion::Idle && jogPositive != jogNegative) {
         startJog(jogPositive);
@@ -585,15 +591,26 @@ void VirtualDrive::startTask() {
     }
     if (selection == 0) {
         m_taskBlocks = std::make_unique<SingleBlock>(targetTaskBlock());
-        m_sequencer.start(0, m_sequencer.position(), m_sequencer.velocity());
         m_tableProgram = false;
         m_activeBlock = 0;
     } else {
         m_taskBlocks = std::make_unique<TableBlocks>(m_values);
-        m_sequencer.start(selection - 1, m_sequencer.position(), m_sequencer.velocity());
         m_tableProgram = true;
         m_activeBlock = selection;
     }
+    const MotionScale scale = MotionScale::from(m_values);
+    const BlockLimits limits{m_values.get(pnu::MaximumSpeed),
+                             m_values.get(pnu::Limits, element::MaxAcceleration),
+                             m_values.get(pnu::Limits, element::CurrentLimit)};
+    std::array<RefTab_st, TSetpointGenerator::kTableSize> blocks{};
+    for (int i = 0; i < kBlockCount; ++i) {
+        if (const auto b = m_taskBlocks->block(i)) {
+            blocks[static_cast<std::size_t>(i)] = modelBlock(*b, scale, limits);
+        }
+    }
+    m_axis.setIncrementsPerUnit(scale.incrementsPerUnit);
+    m_axis.startBlocks(blocks, selection == 0 ? 0 : selection - 1);
+    m_followBlocks = true;
     m_motion = Motion::Task;
     m_targetKnown = false;
 }
@@ -601,10 +618,8 @@ void VirtualDrive::startTask() {
 void VirtualDrive::startJog(bool positive) {
     TraversingBlock b = m_values.block(positive ? kJogPositiveBlock : kJogNegativeBlock);
     b.speed = positive ? std::abs(b.speed) : -std::abs(b.speed);
-    b.mode = block_mode::Speed;
-    b.time = kRunForever;
-    m_taskBlocks = std::make_unique<SingleBlock>(b);
-    m_sequencer.start(0, m_sequencer.position(), m_sequencer.velocity());
+    m_rampBlock = b;
+    startRamp();
     m_motion = Motion::Jog;
     m_targetKnown = false;
 }
@@ -615,7 +630,7 @@ void VirtualDrive::updateSpeedControl() {
         m_telegram == 2 ? m_processData.speed : m_values.get(pnu::RelativeSpeed);
     if (!released) {
         if (m_motion == Motion::SpeedControl) {
-            stopWith(m_sequencer.deceleration());
+            stopWith(m_ramp.deceleration());
         }
         return;
     }
@@ -625,13 +640,20 @@ void VirtualDrive::updateSpeedControl() {
     m_speedSetPoint = setPoint;
     TraversingBlock b = m_values.block(kTargetTaskBlock);
     b.speed = saturate(m_values.get(pnu::ReferenceSpeed) * double(setPoint) / 16384.0);
-    b.mode = block_mode::Speed;
-    b.time = kRunForever;
     b.current = m_values.get(pnu::Limits, element::CurrentLimit);
-    m_taskBlocks = std::make_unique<SingleBlock>(b);
-    m_sequencer.start(0, m_sequencer.position(), m_sequencer.velocity());
+    m_rampBlock = b;
+    startRamp();
     m_motion = Motion::SpeedControl;
     m_targetKnown = false;
+}
+
+void VirtualDrive::startRamp() {
+    if (m_followBlocks) {
+        m_ramp.start(m_axis.loopSetPoint(), m_axis.velocity());
+        m_followBlocks = false;
+    } else {
+        m_ramp.start(m_ramp.position(), m_ramp.velocity());
+    }
 }
 
 void VirtualDrive::stop(StopReaction reaction) {
@@ -641,14 +663,19 @@ void VirtualDrive::stop(StopReaction reaction) {
         return;
     case StopReaction::Coast:
         m_axis.release();
-        m_sequencer.start(0, m_axis.position(), 0.0);
+        m_ramp.start(m_axis.position(), 0.0);
+        m_followBlocks = false;
         m_motion = Motion::Idle;
         m_intermediateStop = false;
         return;
     case StopReaction::Ramp:
-        stopWith(m_motion == Motion::Idle
-                     ? scale.acceleration(m_values.block(kTargetTaskBlock).deceleration)
-                     : m_sequencer.deceleration());
+        if (m_motion == Motion::Task) {
+            stopWith(holdDeceleration(scale));
+        } else {
+            stopWith(m_motion == Motion::Idle
+                         ? scale.acceleration(m_values.block(kTargetTaskBlock).deceleration)
+                         : m_ramp.deceleration());
+        }
         return;
     case StopReaction::QuickStop:
         stopWith(scale.acceleration(m_values.get(pnu::Limits, element::QuickStopDeceleration)));
@@ -657,9 +684,10 @@ void VirtualDrive::stop(StopReaction reaction) {
 }
 
 void VirtualDrive::stopWith(double deceleration) {
-    // The ramp starts where the axis is, not where the set-point has run to.
-    m_sequencer.start(0, m_axis.position(), m_axis.velocity());
-    m_previousVelocity = m_axis.velocity();
+    // The ramp starts from the axis's speed, where the position loop asks for that speed: not
+    // from a set-point that may have run away from an axis that could not follow.
+    m_ramp.start(m_axis.loopSetPoint(), m_axis.velocity());
+    m_followBlocks = false;
     m_motion = Motion::Stopping;
     m_intermediateStop = false;
     m_stopDeceleration = deceleration > 0.0 ? deceleration : 1e-9;
@@ -692,8 +720,10 @@ void VirtualDrive::reference() {
 }
 
 void VirtualDrive::setActualPosition(double position) {
+    m_axis.setIncrementsPerUnit(MotionScale::from(m_values).incrementsPerUnit);
     m_axis.setPosition(position);
-    m_sequencer.start(0, position, 0.0);
+    m_ramp.start(position, 0.0);
+    m_followBlocks = false;
     m_motion = Motion::Idle;
     m_lastTarget = position;
     m_targetKnown = true;
@@ -704,24 +734,30 @@ bool VirtualDrive::torqueOn() const {
 }
 
 bool VirtualDrive::moving() const {
-    return m_motion != Motion::Idle || m_axis.velocity() != 0.0;
+    return m_motion != Motion::Idle || !m_axis.atRest();
 }
 
 double VirtualDrive::currentLimit() const {
     const double limit = m_values.get(pnu::Limits, element::CurrentLimit);
-    if (m_motion == Motion::Task || m_motion == Motion::Jog) {
-        return std::min<double>(limit, m_sequencer.currentLimit());
+    if (m_motion == Motion::Jog) {
+        return std::min<double>(limit, m_ramp.currentLimit());
+    }
+    if (m_motion == Motion::Task) {
+        // Held on its way, a task keeps the current limit of its block.
+        if (const auto block = m_taskBlocks->block(m_axis.currentBlock())) {
+            return std::min<double>(limit, block->current);
+        }
     }
     return limit;
 }
 
-void VirtualDrive::sample(const MotionScale& scale, const SequencerLimits& limits,
-                          const MotorData& motor) {
+void VirtualDrive::sample(const MotionScale& scale, const SequencerLimits& limits) {
     if (!torqueOn()) {
         m_axis.release();
-        m_sequencer.start(0, m_axis.position(), 0.0);
-        m_previousVelocity = 0.0;
+        m_ramp.start(m_axis.position(), 0.0);
+        m_followBlocks = false;
         m_followingError = 0.0;
+        m_limitSamples = 0;
         return;
     }
     m_operatingSeconds += kSampleSeconds;
@@ -729,46 +765,66 @@ void VirtualDrive::sample(const MotionScale& scale, const SequencerLimits& limit
     case Motion::Idle:
         break;
     case Motion::Stopping:
-        m_sequencer.hold(m_stopDeceleration);
-        if (m_sequencer.velocity() == 0.0) {
+        m_ramp.hold(m_stopDeceleration);
+        // The torque stays on until the axis has come to rest behind its ramp.
+        if (m_ramp.velocity() == 0.0 && m_axis.atRest()) {
             m_motion = Motion::Idle;
             m_taskBlocks.reset();
         }
         break;
     case Motion::Task:
         if (m_intermediateStop) {
-            m_sequencer.hold(m_sequencer.deceleration());
-        } else {
-            m_sequencer.step(*m_taskBlocks, limits);
-        }
-        if (m_tableProgram) {
-            m_activeBlock = m_sequencer.currentIndex() + 1;
-        }
-        if (m_sequencer.finished()) {
-            m_motion = Motion::Idle;
-            m_lastTarget =
-                m_sequencer.inPositionBlock() ? m_sequencer.target() : m_sequencer.position();
-            m_targetKnown = m_sequencer.inPositionBlock();
+            if (m_followBlocks) {
+                // The hold brakes from the axis's speed with the block's deceleration.
+                m_ramp.start(m_axis.loopSetPoint(), m_axis.velocity());
+                m_holdDeceleration = holdDeceleration(scale);
+                m_followBlocks = false;
+            }
+            m_ramp.hold(m_holdDeceleration);
+        } else if (!m_followBlocks) {
+            m_axis.resumeBlocks();
+            m_followBlocks = true;
         }
         break;
     case Motion::Jog:
     case Motion::SpeedControl:
-        m_sequencer.step(*m_taskBlocks, limits);
+        m_ramp.step(m_rampBlock, limits);
         break;
     }
 
-    const double velocity = m_sequencer.velocity();
-    const AxisModel::SetPoint setPoint{m_sequencer.position(), velocity,
-                                       velocity - m_previousVelocity};
-    m_previousVelocity = velocity;
-    m_axis.follow(setPoint, currentLimit(), motor, scale);
-    m_followingError = std::fabs(setPoint.position - m_axis.position());
+    if (m_followBlocks) {
+        m_axis.stepBlocks();
+    } else {
+        m_axis.follow(m_ramp.position(), currentLimit());
+    }
+    if (m_motion == Motion::Task && m_followBlocks) {
+        if (m_tableProgram) {
+            m_activeBlock = m_axis.currentBlock() + 1;
+        }
+        if (m_axis.blocksDone()) {
+            m_motion = Motion::Idle;
+            m_targetKnown = m_axis.inPositionBlock();
+            m_lastTarget = m_targetKnown ? m_axis.target() : m_axis.setPoint();
+        }
+    }
+    checkFaults();
+}
+
+double VirtualDrive::holdDeceleration(const MotionScale& scale) const {
+    const std::optional<TraversingBlock> block = m_taskBlocks->block(m_axis.currentBlock());
+    const double deceleration = block ? scale.acceleration(block->deceleration) : 0.0;
+    return deceleration > 0.0 ? deceleration : scale.smallestAcceleration();
+}
+
+void VirtualDrive::checkFaults() {
+    const double setPoint = m_axis.setPoint();
+    const int direction = m_axis.setPointDirection();
+    m_followingError = m_axis.followingError();
 
     const std::int32_t lower = m_values.get(pnu::LowerSoftwareLimit);
     const std::int32_t upper = m_values.get(pnu::UpperSoftwareLimit);
     if (lower < upper && m_motion != Motion::Stopping &&
-        ((setPoint.position > upper && velocity > 0.0) ||
-         (setPoint.position < lower && velocity < 0.0))) {
+        ((setPoint > upper && direction > 0) || (setPoint < lower && direction < 0))) {
         raiseFault(fault::SoftwareLimit);
     }
     if (m_followingError > m_values.get(pnu::FollowingErrorLimit)) {
@@ -776,6 +832,25 @@ void VirtualDrive::sample(const MotionScale& scale, const SequencerLimits& limit
     }
     if (m_axis.temperature() > m_values.get(pnu::MotorParameters, motor_index::MaxTemperature)) {
         raiseFault(fault::OverTemperature);
+    }
+    // The output stage's protection: a current held at its limit above I2t_limit percent of the
+    // rated motor current for longer than FET_prot_time trips it.
+    const double protectedLevel = m_values.get(pnu::MotorParameters, motor_index::I2tLimit) /
+                                  100.0 * m_values.get(pnu::RatedCurrent);
+    if (m_axis.currentLimited() && std::fabs(m_axis.currentMilliAmps()) > protectedLevel) {
+        ++m_limitSamples;
+    } else {
+        m_limitSamples = 0;
+    }
+    if (m_limitSamples * kSampleSeconds * 1000 >
+        m_values.get(pnu::MotorParameters, motor_index::FetProtectionTime)) {
+        raiseFault(fault::OverCurrent);
+    }
+    const double supply = m_axis.supplyVoltage();
+    if (m_axis.dcLinkVoltage() > kOverVoltage * supply) {
+        raiseFault(fault::OverVoltage);
+    } else if (m_axis.dcLinkVoltage() < kUnderVoltage * supply) {
+        raiseFault(fault::UnderVoltage);
     }
 }
 
@@ -817,7 +892,7 @@ std::uint16_t VirtualDrive::statusWord() const {
     if (m_followingError <= m_values.get(pnu::FollowingErrorLimit)) {
         zsw |= NoFollowingError;
     }
-    if (m_motion == Motion::Idle && m_axis.velocity() == 0.0 && m_targetKnown &&
+    if (m_motion == Motion::Idle && m_axis.atRest() && m_targetKnown &&
         std::fabs(m_lastTarget - m_axis.position()) <= m_values.get(pnu::PositioningWindow)) {
         zsw |= TargetReached;
     }
@@ -830,7 +905,8 @@ std::uint16_t VirtualDrive::statusWord() const {
     if (m_motion == Motion::Task) {
         zsw |= TraversingActive;
     }
-    if (m_axis.position() > m_values.get(pnu::CamPosition)) {
+    // The position value, not the measured one: an axis at rest on the cam must not flicker.
+    if (actualPosition() > m_values.get(pnu::CamPosition)) {
         zsw |= AboveCam;
     }
     return zsw;

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "AxisModel.h"
-#include "BlockSequencer.h"
+#include "BlockSource.h"
 #include "DeviceStateMachine.h"
 #include "DriveConfig.h"
 #include "FaultMemory.h"
+#include "ModelAxis.h"
+#include "MotionScale.h"
 #include "NonVolatileStore.h"
 #include "ParameterChannel.h"
 #include "ParameterValues.h"
+#include "SpeedRamp.h"
 
 #include "DpSlaveDevice.h"
 
@@ -34,9 +36,10 @@ struct DriveStatus {
 };
 
 // A PROFIdrive positioning drive as a DP slave on the virtual line: the parameter channel over
-// the drive's parameter table, the device state machine of the control word, traversing tasks,
-// block programs, jogging and referencing with trapezoid profiles in its own 0.5 ms time base,
-// temperature, faults and warnings, and a non-volatile memory in a file.
+// the drive's parameter table, the device state machine of the control word, traversing tasks
+// and block programs run by the set-point generator of the motor and controller model, jogging,
+// speed control, stop ramps and referencing with ramps of its own, all in its 0.5 ms time base,
+// temperature, faults and warnings from the model, and a non-volatile memory in a file.
 //
 // The line calls the DpSlaveDevice operations one at a time; the accessors below may be called
 // from any other thread at the same time.
@@ -86,6 +89,8 @@ private:
     void applyControlWord(std::uint16_t controlWord);
     void startTask();
     void startJog(bool positive);
+    // The drive's own ramps take the set-point over from where it stands.
+    void startRamp();
     void updateSpeedControl();
     void stop(StopReaction reaction);
     void stopWith(double deceleration);
@@ -93,7 +98,9 @@ private:
     void acknowledgeFaults();
     void reference();
     void setActualPosition(double position);
-    void sample(const MotionScale& scale, const SequencerLimits& limits, const MotorData& motor);
+    void sample(const MotionScale& scale, const SequencerLimits& limits);
+    void checkFaults();
+    double holdDeceleration(const MotionScale& scale) const;
     double currentLimit() const;
     bool moving() const;
     bool torqueOn() const;
@@ -112,8 +119,14 @@ private:
     ParameterChannel m_channel;
     DeviceStateMachine m_machine;
     FaultMemory m_faults;
-    BlockSequencer m_sequencer;
-    AxisModel m_axis;
+    SpeedRamp m_ramp;
+    // The speed block that jogging or speed control ramps to.
+    TraversingBlock m_rampBlock;
+    ModelAxis m_axis;
+    // The axis follows the model's set-point generator (a task), else the drive's own ramp.
+    bool m_followBlocks = false;
+    // A parameter was written or loaded since the model last took its inputs.
+    bool m_modelInputsChanged = true;
     std::unique_ptr<BlockSource> m_taskBlocks;
 
     int m_telegram = 0; // 0 not configured, 1 PPO1, 2 PPO2
@@ -132,9 +145,11 @@ private:
     bool m_targetKnown = true;
     double m_lastTarget = 0.0;
     double m_stopDeceleration = 1.0;
+    double m_holdDeceleration = 1.0;
     std::int32_t m_speedSetPoint = 0;
-    double m_previousVelocity = 0.0;
     double m_followingError = 0.0;
+    // Samples in a row with the current held at its limit above the protected level.
+    std::int64_t m_limitSamples = 0;
     bool m_referenced = false;
 
     SaveState m_saveState = SaveState::Idle;

@@ -98,7 +98,21 @@ void TMotSim::PrepareRun(const std::vector<RefTab_st>& blocks) {
     Run& r = run_;
     r.s = PlantState{};
     generator_.LoadBlocks(blocks);
+    ApplyInputs();
 
+    r.Vsi = r.Vs;
+    r.s.Vc = r.Vs;
+    r.s.k = 32767 / r.Vsi;
+
+    generator_.Start(startBlock_);
+    r.s.speedInteger = startSpeed_;
+    r.s.measuredSpeed = startSpeed_;
+    r.s.truePosition = r.s.previousMeasuredPosition = r.s.measuredPosition = startPosition_;
+    r.s.n = startSpeed_ * std::ldexp(1.0, -14) * 0.0625 * 2000 * 60;
+}
+
+void TMotSim::ApplyInputs() {
+    Run& r = run_;
     r.mr = motor_.mr;
     r.kMdyn = motor_.kMdyn;
     r.ML = motor_.ML;
@@ -130,16 +144,21 @@ void TMotSim::PrepareRun(const std::vector<RefTab_st>& blocks) {
     r.satOutPos = c[kSatOutPos];
     r.satIntPos = c[kSatIntPos];
     r.fetProtPT = c[kFetProtPT];
+}
 
-    r.Vsi = r.Vs;
-    r.s.Vc = r.Vs;
+void TMotSim::SwitchOnSupply() {
+    run_.Vsi = run_.Vs;
+    run_.s.Vc = run_.Vs;
+    run_.s.k = 32767 / run_.Vsi;
+}
+
+void TMotSim::StartAt(double position) {
+    Run& r = run_;
+    const double Vc = r.s.Vc;
+    r.s = PlantState{};
+    r.s.Vc = Vc;
     r.s.k = 32767 / r.Vsi;
-
-    generator_.Start(startBlock_);
-    r.s.speedInteger = startSpeed_;
-    r.s.measuredSpeed = startSpeed_;
-    r.s.truePosition = r.s.previousMeasuredPosition = r.s.measuredPosition = startPosition_;
-    r.s.n = startSpeed_ * std::ldexp(1.0, -14) * 0.0625 * 2000 * 60;
+    r.s.truePosition = r.s.previousMeasuredPosition = r.s.measuredPosition = position;
 }
 
 SimulationMessage TMotSim::Simulate(std::vector<RefTab_st> blocks, SimulationRecorder& recorder) {
@@ -252,6 +271,39 @@ TMotSim::Run::PlantStep(SpeedLimits& limits, double blockPosition, std::int32_t 
     s.truePosition = s.truePosition + (1.0 / 60) * s.n * 16384 * kPlantStep;
 }
 
+[[gnu::always_inline]] inline TMotSim::Control
+TMotSim::Run::Sample(SpeedLimits& limits, QuantisationNoise& noise, bool positionControl,
+                     std::int32_t setpoint, double blockPosition) {
+    const std::int32_t speedReference =
+        positionControl ? PositionController(TruncToInt32(setpoint - s.measuredPosition))
+                        : setpoint;
+    const std::int32_t currentReference =
+        SpeedController(limits, TruncToInt32(speedReference - s.measuredSpeed));
+    for (int i = 0; i < kPlantStepsPerSample; ++i) {
+        PlantStep(limits, blockPosition, currentReference);
+    }
+    s.previousMeasuredPosition = s.measuredPosition;
+    s.measuredPosition = s.truePosition;
+    if (noise.Enabled()) {
+        // Quantisation noise of the measuring system, +-0.5 increment.
+        s.measuredPosition += noise.Next() * kInv32767 - 0.5;
+    }
+    s.measuredSpeed = (s.measuredPosition - s.previousMeasuredPosition) * 16;
+    s.speedInteger = TruncToInt32(s.measuredSpeed);
+    return {speedReference, currentReference};
+}
+
+TMotSim::Control TMotSim::StepGenerator() {
+    const SetpointStep step =
+        generator_.NextSetpoint(run_.s.measuredPosition, run_.s.speedInteger, limits_);
+    const double blockPosition = generator_.Table()[generator_.CurrentBlock()].position;
+    return run_.Sample(limits_, noise_, IsPositionMode(step.mode), step.setpoint, blockPosition);
+}
+
+TMotSim::Control TMotSim::StepTo(std::int32_t position) {
+    return run_.Sample(limits_, noise_, true, position, position);
+}
+
 std::int32_t TMotSim::CurrentController(std::int32_t e) {
     return run_.CurrentController(e);
 }
@@ -292,26 +344,9 @@ SimulationMessage TMotSim::RunSamples(SimulationRecorder& recorder) {
             generator_.NextSetpoint(s.measuredPosition, s.speedInteger, limits_);
         const double output = generator_.Output();
         const bool positionBlock = IsPositionMode(step.mode);
-
-        const std::int32_t speedReference =
-            positionBlock ? r.PositionController(TruncToInt32(step.setpoint - s.measuredPosition))
-                          : step.setpoint;
-        const std::int32_t currentReference =
-            r.SpeedController(limits_, TruncToInt32(speedReference - s.measuredSpeed));
-
         const double blockPosition = generator_.Table()[generator_.CurrentBlock()].position;
-        for (int i = 0; i < kPlantStepsPerSample; ++i) {
-            r.PlantStep(limits_, blockPosition, currentReference);
-        }
-
-        s.previousMeasuredPosition = s.measuredPosition;
-        s.measuredPosition = s.truePosition;
-        if (noise_.Enabled()) {
-            // Quantisation noise of the measuring system, +-0.5 increment.
-            s.measuredPosition += noise_.Next() * kInv32767 - 0.5;
-        }
-        s.measuredSpeed = (s.measuredPosition - s.previousMeasuredPosition) * 16;
-        s.speedInteger = TruncToInt32(s.measuredSpeed);
+        const auto [speedReference, currentReference] =
+            r.Sample(limits_, noise_, positionBlock, step.setpoint, blockPosition);
 
         if (positionBlock) {
             generatorSpeed = (output - previousGeneratorPosition) * 16;

@@ -76,6 +76,8 @@ struct MotorData {
     double Cext = 0; // DC-link capacitance, the number shown under "uF" used unchanged
     double ML = 0;   // load torque, Nm
     float Vs = 0;    // supply voltage, V
+
+    bool operator==(const MotorData&) const = default;
 };
 
 // Offline model of the positioning drive: the set-point generator, the cascaded position, speed
@@ -126,6 +128,7 @@ public:
     std::int64_t RecordedCount() const;
 
     const TSetpointGenerator& Generator() const { return generator_; }
+    TSetpointGenerator& Generator() { return generator_; }
     bool LowVoltage() const { return run_.lowVoltage; }
     double DcLinkVoltage() const { return run_.Vsi; }
     double KpPos() const { return run_.KpPos; }
@@ -148,8 +151,28 @@ public:
         std::int32_t previousError = 0, derivativeMemory = 0;
     };
     PlantState& State() { return run_.s; }
+    const PlantState& State() const { return run_.s; }
     SpeedLimits& Limits() { return limits_; }
+    const SpeedLimits& Limits() const { return limits_; }
     void PrepareRun(const std::vector<RefTab_st>& blocks);
+
+    // A model that runs on sample by sample, as the drive runs it: the controller values and
+    // motor data take effect without touching the motion, the supply charges the DC link, and
+    // StartAt puts the motor at rest at a position with its controllers cleared (the DC link
+    // keeps its charge).
+    void ApplyInputs();
+    void SwitchOnSupply();
+    void StartAt(double position);
+
+    // The references one 0.5 ms sample gave the speed and current controllers.
+    struct Control {
+        std::int32_t speedReference;
+        std::int32_t currentReference;
+    };
+    // One sample with the set-point of the generator, as a run computes it.
+    Control StepGenerator();
+    // One sample that holds or follows a position set-point (increments) given from outside.
+    Control StepTo(std::int32_t position);
 
 private:
     // What a run computes with: the reals and gains taken from the inputs at its start and the
@@ -174,6 +197,10 @@ private:
         void DcLinkStep(double iq, double uq);
         // One 50 us step of the output stage, the motor and the mechanics.
         void PlantStep(SpeedLimits& limits, double blockPosition, std::int32_t currentReference);
+        // One 0.5 ms sample after the set-point: the controllers, ten plant steps and the
+        // measurement of position and speed.
+        Control Sample(SpeedLimits& limits, QuantisationNoise& noise, bool positionControl,
+                       std::int32_t setpoint, double blockPosition);
     };
 
     SimulationMessage RunSamples(SimulationRecorder& recorder);

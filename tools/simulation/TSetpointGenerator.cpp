@@ -32,6 +32,7 @@ void TSetpointGenerator::Start(int startBlock) {
     current_ = std::clamp(startBlock, 0, kTableSize - 1);
     loopStart_ = 0;
     passes_ = 0;
+    keepTarget_ = false;
 }
 
 SetpointStep TSetpointGenerator::NextSetpoint(double measuredPosition, std::int32_t speedInteger,
@@ -61,17 +62,29 @@ SetpointStep TSetpointGenerator::NextSetpoint(double measuredPosition, std::int3
     return {TruncToInt32(output_), step.mode};
 }
 
-void TSetpointGenerator::ApplyCurrentLimit(const RefTab_st& block, SpeedLimits& limits) const {
+void TSetpointGenerator::Resume(double measuredPosition, std::int32_t speedInteger) {
+    if (passes_ == 0 || phase_ == kHalted) {
+        return;
+    }
+    vStart_ = static_cast<float>(speedInteger);
+    blockPosition_ = static_cast<float>(measuredPosition);
+    output_ = previousOutput_ = blockPosition_;
+    phase_ = kPlan;
+    const int kind = table_[current_].mode & 0x0F;
+    keepTarget_ = kind == 1 || kind == 2;
+}
+
+void TSetpointGenerator::ApplyCurrentLimit(double current, SpeedLimits& limits) {
     // Headrooms may be any 32-bit value, so their distances to 32767 need more than 32 bits.
     const std::int64_t range = 32767 - std::int64_t{limits.satOutSpd};
-    if (static_cast<double>(range) >= block.current) {
-        limits.headroom = TruncToInt32(32767 - block.current);
+    if (static_cast<double>(range) >= current) {
+        limits.headroom = TruncToInt32(32767 - current);
         limits.headroomBase = limits.headroom;
         // The integrator's range shrinks in the same proportion as the output's.
         const auto integratorRange =
             static_cast<double>(32767 - std::int64_t{limits.satIntSpdBase});
         limits.satIntSpd =
-            TruncToInt32(32767 - integratorRange / static_cast<double>(range) * block.current);
+            TruncToInt32(32767 - integratorRange / static_cast<double>(range) * current);
     } else {
         limits.headroom = limits.satOutSpd;
         limits.headroomBase = limits.satOutSpd;
@@ -85,7 +98,7 @@ void TSetpointGenerator::SpeedBlock(const RefTab_st& block, SpeedLimits& limits)
         vmax_ = static_cast<float>(block.speed);
         acceleration_ = OrOne(block.acceleration);
         deceleration_ = OrOne(block.deceleration);
-        ApplyCurrentLimit(block, limits);
+        ApplyCurrentLimit(block.current, limits);
         const float a = acceleration_;
         const float d = deceleration_;
         if ((vStart_ < 0) != (block.speed < 0)) {
@@ -129,12 +142,15 @@ void TSetpointGenerator::PositionBlock(const RefTab_st& block, int kind, SpeedLi
         vmax_ = static_cast<float>(block.speed);
         acceleration_ = OrOne(block.acceleration);
         deceleration_ = OrOne(block.deceleration);
-        ApplyCurrentLimit(block, limits);
+        ApplyCurrentLimit(block.current, limits);
         const float a = acceleration_;
         const float d = deceleration_;
 
-        target_ = kind == 1 ? TruncToInt32(block.position)
-                            : TruncToInt32(blockPosition_ + block.position);
+        if (!keepTarget_) {
+            target_ = kind == 1 ? TruncToInt32(block.position)
+                                : TruncToInt32(blockPosition_ + block.position);
+        }
+        keepTarget_ = false;
         const float dist = std::fabs(target_ - blockPosition_);
         backwards_ = target_ < blockPosition_;
         const float sum = d + a;
@@ -255,6 +271,7 @@ bool TSetpointGenerator::MoveTo(int index, Kind kind) {
     current_ = index;
     dwell_ = 0;
     phase_ = kPlan;
+    keepTarget_ = false;
     return true;
 }
 

@@ -41,17 +41,28 @@ public:
     SetpointStep NextSetpoint(double measuredPosition, std::int32_t speedInteger,
                               SpeedLimits& limits);
 
+    // Continues the present block after the drive has held the axis elsewhere (an intermediate
+    // stop): the block is planned again from the measured values, a position block towards the
+    // target it had. Loops, passes and the dwell go on as they were.
+    void Resume(double measuredPosition, std::int32_t speedInteger);
+
+    // A block's current limit (32768 = 33 A) narrows the speed controller's output and its
+    // integrator in proportion; a limit beyond the configured output gives the configured ranges.
+    static void ApplyCurrentLimit(double current, SpeedLimits& limits);
+
     double Output() const { return output_; }
     int CurrentBlock() const { return current_; }
     int LoopStart() const { return loopStart_; }
     int PassCounter() const { return passes_; }
     bool Halted() const { return phase_ == kHalted; }
+    // Halted and no longer braking: the output holds from now on.
+    bool Holding() const { return phase_ == kHalted && vStart_ == 0; }
+    std::int32_t Target() const { return target_; }
 
 private:
     enum Phase { kPlan = 0, kRunning = 1, kHalted = 2 };
     enum class Kind { Speed, Position };
 
-    void ApplyCurrentLimit(const RefTab_st& block, SpeedLimits& limits) const;
     void SpeedBlock(const RefTab_st& block, SpeedLimits& limits);
     void PositionBlock(const RefTab_st& block, int kind, SpeedLimits& limits);
     void BlockEnd(const RefTab_st& block, Kind kind);
@@ -70,6 +81,7 @@ private:
     int phase_ = kPlan;
     bool backwards_ = false;
     std::int32_t target_ = 0;
+    bool keepTarget_ = false;
 
     float blockPosition_ = 0;
     float acceleration_ = 0;

@@ -460,6 +460,9 @@ private slots:
             for (int column = 4; column < 8; ++column) {
                 tab_->cells().setCell(column, block.row, cell(column, 5));
             }
+            // Half of block 4's speed: motor 563 cannot carry the friction of the full speed
+            // within the current limit, and the drive would trip its over-current protection.
+            tab_->cells().setCell(4, block.row, QStringLiteral("5000"));
         }
         tab_->writerefTab_Btn->click();
         waitForTheTransfer();
@@ -474,11 +477,12 @@ private slots:
         monitor.start(5);
         Choose(position.BlockAus_CB, 5);
         Choose(position.STW_CB, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(DriveValue(40), 1000, 30000);
+        // At rest within the positioning window (10 units) of the target.
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(DriveValue(40) - 1000) <= 10, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(shownBlocks.contains(QStringLiteral("HZSW 0x07")), 10000);
         QTest::qWait(1000);
         monitor.stop();
-        QCOMPARE(DriveValue(40), 1000);
+        QVERIFY(std::abs(DriveValue(40) - 1000) <= 10);
         std::vector<int> blocks = recorder_->blocks();
         blocks.erase(blocks.begin(), std::find(blocks.begin(), blocks.end(), 5));
         QCOMPARE(blocks, (std::vector<int>{5, 6, 7}));

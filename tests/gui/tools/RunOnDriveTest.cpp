@@ -150,10 +150,10 @@ private slots:
                                                   {5, 40}, {6, 400}, {7, 400}, {8, 5000}};
         QCOMPARE(BlockWrites(), expected);
 
-        // The drive stands at the block's target.
+        // The drive stands at the block's target once its position loop has settled.
+        QTRY_VERIFY(vdrive::EmbeddedLine::drive()->status().statusWord & 0x0400);
         const vdrive::DriveStatus status = vdrive::EmbeddedLine::drive()->status();
         QVERIFY2(std::abs(status.position - 40) <= 1, qPrintable(QString::number(status.position)));
-        QVERIFY(status.statusWord & 0x0400);
 
         // Position, speed and current of the drive, time-stamped from the start on, over the
         // simulated traces in the same units: both end at the target, both peak at the block's
@@ -172,9 +172,16 @@ private slots:
         QVERIFY2(times.back() > 0.3 && times.back() < 3, qPrintable(QString::number(times.back())));
         QVERIFY(std::abs(LastValue(position) - 40) <= 1);
         QVERIFY(std::abs(LastValue(window_->Position_Ch->graph(1)) - 40) < 0.5);
-        QVERIFY2(std::abs(Peak(speed) - 40) < 2, qPrintable(QString::number(Peak(speed))));
+        // The drive's speed reaches the block's and overshoots no more than the simulated
+        // measurement does, but for the noise of one increment per sample (0.5 mm/s at 4000
+        // increments per mm).
+        QVERIFY2(Peak(speed) > 40 - 2 &&
+                     Peak(speed) < Peak(window_->Geschwindigkeit_Ch->graph(1)) + 0.5,
+                 qPrintable(QString::number(Peak(speed))));
         QVERIFY(std::abs(Peak(window_->Geschwindigkeit_Ch->graph(0)) - 40) < 0.5);
-        QVERIFY(std::abs(LastValue(speed)) < 1);
+        // "Target reached" may come while the axis turns back from its overshoot, still
+        // creeping at a few mm/s.
+        QVERIFY2(std::abs(LastValue(speed)) < 3, qPrintable(QString::number(LastValue(speed))));
         QCOMPARE(Keys(speed), times);
         QCOMPARE(Keys(current), times);
         QVERIFY(Peak(current) > 0 && Peak(current) <= 6000);
@@ -208,7 +215,8 @@ private slots:
         QTest::qWait(300);
         QVERIFY(program_->recorder->writtenParameters().empty());
         QVERIFY(!ControlWordsToggledNewSetPoint());
-        QCOMPARE(vdrive::EmbeddedLine::drive()->status().position, start);
+        // Nothing moved but the measuring noise: 1 increment is 1/4000 mm.
+        QVERIFY(std::abs(vdrive::EmbeddedLine::drive()->status().position - start) < 0.001);
         QCOMPARE(window_->driveGraphs[0]->dataCount(), 0);
 
         // Without a connection there is nothing to run on.
@@ -261,7 +269,8 @@ private slots:
                 return texts;
             }();
             QCOMPARE(messages, c.message.isEmpty() ? QStringList{} : QStringList{c.message});
-            QTRY_COMPARE(vdrive::EmbeddedLine::drive()->status().speed, 0.0);
+            // At rest but for the measuring noise of one increment per sample, 0.5 mm/s.
+            QTRY_VERIFY(std::abs(vdrive::EmbeddedLine::drive()->status().speed) <= 0.5);
             QCOMPARE(program_->recorder->exchanges().back().controlWord & 0x10, 0);
             QVERIFY2(vdrive::EmbeddedLine::drive()->status().position < 150, c.name);
             QVERIFY2(window_->driveGraphs[0]->dataCount() > 0, c.name);

@@ -40,8 +40,9 @@ TEST_F(Motion, MoveReachesItsTargetWithTheSpeedWrittenAndLeavesTheStartBitCleare
     EXPECT_EQ(result.value(QStringLiteral("result")).toString(), QStringLiteral("reached"));
     EXPECT_EQ(result.value(QStringLiteral("target")).toInt(), target);
     EXPECT_EQ(result.value(QStringLiteral("speed")).toInt(), 50);
-    EXPECT_EQ(result.value(QStringLiteral("position")).toInt(), target);
-    EXPECT_LT(std::abs(DriveStatus().position - target), 1.0);
+    // Static friction may hold the axis a little short, within the positioning window of 10.
+    EXPECT_LE(std::abs(result.value(QStringLiteral("position")).toInt() - target), 10);
+    EXPECT_LT(std::abs(DriveStatus().position - target), 10.0);
     EXPECT_EQ(DriveValue(39), target);
     EXPECT_EQ(DriveValue(41), 8192);
     EXPECT_EQ(recorder->lastWord(1) & kStartBit, 0);
@@ -49,8 +50,10 @@ TEST_F(Motion, MoveReachesItsTargetWithTheSpeedWrittenAndLeavesTheStartBitCleare
     // The first run switched the drive off again before it left the bus: no ack needed.
     const CliRun people = RunCli({"move", std::to_string(start)});
     EXPECT_EQ(people.status, 0) << people.err;
-    EXPECT_EQ(people.out, "target reached: position " + std::to_string(start) + "\n");
-    EXPECT_LT(std::abs(DriveStatus().position - start), 1.0);
+    const std::string prefix = "target reached: position ";
+    ASSERT_EQ(people.out.rfind(prefix, 0), 0u) << people.out;
+    EXPECT_LE(std::abs(std::stoi(people.out.substr(prefix.size())) - start), 10) << people.out;
+    EXPECT_LT(std::abs(DriveStatus().position - start), 10.0);
 }
 
 // The control words of the exchanges from the given one on, each once as long as it stands.
@@ -126,6 +129,40 @@ TEST_F(Motion, RunBlockRunsTheLoadedBlockToItsTarget) {
     EXPECT_EQ(recorder->lastWord(1) & kStartBit, 0);
     EXPECT_EQ(recorder->lastWord(6), 0) << "no block stays selected";
     EXPECT_EQ(DriveStatus().activeFaults, 0) << "switched off before leaving the bus";
+}
+
+// A block asking more of motor 563 than its current limit carries: the speed-proportional
+// friction of 10000 units/s needs more than the block's 4000 mA, so the current stands at the
+// limit, above the rated 3000 mA, until the output stage's protection trips after FET_prot_time.
+TEST_F(Motion, AnOverloadBlockEndsInTheOverCurrentFaultWithItsText) {
+    const fs::path dir = fs::path(testing::TempDir()) / "AnOverloadBlockEndsInTheOverCurrentFault";
+    fs::create_directories(dir);
+    std::ofstream file(dir / "table.ref");
+    file << "[RefValue]\n";
+    for (int row = 2; row <= 21; ++row) {
+        const bool first = row == 2;
+        file << row << "/0=" << row - 1 << '\n'
+             << row << "/1=0\n"
+             << row << "/2=" << (first ? 20000 : 1) << '\n'
+             << row << "/3=" << (first ? 0x20 : 0x21) << '\n'
+             << row << "/4=" << (first ? 10000 : 2000) << '\n'
+             << row << "/5=50000\n"
+             << row << "/6=50000\n"
+             << row << "/7=" << (first ? 4000 : 6000) << '\n';
+    }
+    file.close();
+    ASSERT_EQ(RunCli({"blocks", "load", (dir / "table.ref").string()}).status, 0);
+
+    const CliRun run = RunCli({"run-block", "1", "--timeout", "30", "--json"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string text = LookupText(0, QStringLiteral("Fehler-16")).toStdString();
+    EXPECT_EQ(run.err.rfind(
+                  "trelvik-cli run-block: the drive reports fault 16: " + text + " (position ", 0),
+              0u)
+        << run.err;
+    EXPECT_EQ(run.json().value(QStringLiteral("fault")).toInt(), 16);
+    EXPECT_EQ(run.json().value(QStringLiteral("faultText")).toString().toStdString(), text);
+    EXPECT_EQ(DriveStatus().activeFaults, 16);
 }
 
 // A target far away at 1 % speed: the wait gives up, the drive stops, and the last control word

@@ -116,7 +116,7 @@ TEST_F(DriveOnLineTest, ExchangesDataInBothTelegrams) {
 TEST_F(DriveOnLineTest, RunsATraversingTaskToItsTarget) {
     open(true);
     transact(telegram(20, {0x3027, 0, 0, 3000}));
-    transact(telegram(20, {0x2029, 0, 0, 16384}));
+    transact(telegram(20, {0x2029, 0, 0, 8192}));
     exchange(telegram(20, {0, 0, 0, 0, 0x0000}));
     exchange(telegram(20, {0, 0, 0, 0, 0x443F}));
     Bytes answer = exchange(telegram(20, {0, 0, 0, 0, 0x447F}));
@@ -126,13 +126,16 @@ TEST_F(DriveOnLineTest, RunsATraversingTaskToItsTarget) {
         answer = exchange(telegram(20, {0x1028, 0, 0, 0, 0x447F}));
     }
     EXPECT_EQ(word(answer, 4) & 0x2400, 0x0400) << "target reached";
-    EXPECT_EQ((word(answer, 5) << 16) | word(answer, 6), 3000);
-    EXPECT_EQ(word(answer, 3), 3000) << "parameter 40";
-    // 0.2 s up to 10000 units/s, 0.1 s at speed, 0.2 s down: half a second of line time.
+    // Within the positioning window of 10 units.
+    EXPECT_NEAR((word(answer, 5) << 16) | word(answer, 6), 3000, 10);
+    EXPECT_NEAR(word(answer, 3), 3000, 10) << "parameter 40";
+    // 0.1 s up to 5000 units/s, 0.5 s at speed, 0.1 s down: the set-point arrives after 0.7 s of
+    // line time; the axis, which follows at the position loop's distance and overshoots, settles
+    // into the window within a few tenths of a second more.
     const double cycle = std::chrono::duration<double>(line.cycleTime()).count();
     const double seconds = cycle * static_cast<double>(line.cycleCount() - start);
-    EXPECT_GE(seconds, 0.5);
-    EXPECT_LE(seconds, 0.5 + cycle + 1e-9) << "the cycle in which it arrived";
+    EXPECT_GE(seconds, 0.7);
+    EXPECT_LE(seconds, 1.2) << "the cycle in which it arrived";
 }
 
 TEST_F(DriveOnLineTest, ResetCodeTakesTheDriveOutOfDataExchangeUntilItIsStartedAgain) {
@@ -211,7 +214,7 @@ TEST(RealTimeLineTest, RunsATraversingTask) {
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(took, 0.35);
-    EXPECT_EQ(drive->status().position, 1000);
+    EXPECT_NEAR(drive->status().position, 1000, 10) << "within the positioning window";
 }
 
 // Tests and tools read the drive from their own thread while the line's thread runs it.
