@@ -395,8 +395,11 @@ private slots:
             return;
         }
         QVERIFY(!window_->DriveRunning());
+        // Standing under position control, the measured speed jitters by at most one increment
+        // (1/4000 mm) per 0.5 ms sample: 0.5 mm/s.
         QTest::qWait(300);
-        QCOMPARE(vdrive::EmbeddedLine::drive()->status().speed, 0.0);
+        const double speed = vdrive::EmbeddedLine::drive()->status().speed;
+        QVERIFY2(std::abs(speed) <= 0.5, qPrintable(QString::number(speed)));
     }
 };
 

@@ -5,7 +5,9 @@
 #include "PseudoTerminalPair.h"
 #include "VirtualDrive.h"
 
+#include <cstdlib>
 #include <future>
+#include <string>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -90,8 +92,11 @@ TEST_F(SerialFamily, WritesAndReadsParametersOverTheLine) {
 TEST_F(SerialFamily, SwitchesOnMovesAndReadsTheBlockTable) {
     const CliRun moved = run({"move", "1000", "--timeout", "30"});
     EXPECT_EQ(moved.status, 0) << moved.err;
-    EXPECT_EQ(moved.out, "target reached: position 1000\n");
-    EXPECT_NEAR(drive->status().position, 1000.0, 0.5);
+    // Static friction may hold the axis a little short, within the positioning window of 10.
+    const std::string prefix = "target reached: position ";
+    ASSERT_EQ(moved.out.rfind(prefix, 0), 0u) << moved.out;
+    EXPECT_LE(std::abs(std::stoi(moved.out.substr(prefix.size())) - 1000), 10) << moved.out;
+    EXPECT_NEAR(drive->status().position, 1000.0, 10.0);
     EXPECT_EQ(drive->parameter(39), 1000);
     // The start bit reached the drive, and was cleared at the end.
     const auto exchanges = atTheSlave->exchanges();
