@@ -501,9 +501,11 @@ private slots:
         stalls.start();
         main_->PageControl1->setCurrentWidget(tab_);
         qint64 stopMs = -1;
+        std::size_t exchangesBeforeStop = 0;
         QString shownWhileRunning;
         whenTheBlocksAreDone(3, [&] {
             shownWhileRunning = tab_->Label5->text();
+            exchangesBeforeStop = recorder_->exchangeCount();
             QElapsedTimer stopping;
             stopping.start();
             tab_->CancelrefTab_Btn->click();
@@ -517,9 +519,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(stopMs >= 0, 20000);
         QVERIFY2(stalls.maxStallMs() <= StallMonitor::kMaxStallMs,
                  qPrintable(stalls.failureText()));
-        QVERIFY2(stopMs <= 100,
+        // The request already on the bus gets its answer (two cycles of 50 ms at most), and no
+        // other request follows it: the transfer ends within 100 ms plus one bus cycle.
+        QVERIFY2(stopMs <= 150,
                  qPrintable(QStringLiteral("the transfer ended %1 ms after Stop").arg(stopMs) +
                             MachineLoadText()));
+        QVERIFY2(RequestsFrom(exchangesBeforeStop) <= 1,
+                 qPrintable(QString::number(RequestsFrom(exchangesBeforeStop))));
         QVERIFY(shownWhileRunning.startsWith(LookupText(1, "read")));
         QTRY_COMPARE(tab_->Label5->text(), LookupText(1, "Stop"));
         QCOMPARE(cell(1, 21), QString());
@@ -582,6 +588,20 @@ private:
             }
         });
         poll->start(5);
+    }
+
+    // How many parameter requests the drive saw from the given exchange on (one request stands
+    // in the telegram for all the exchanges until its answer).
+    int RequestsFrom(std::size_t from) const {
+        const std::vector<ExchangeRecorder::Exchange> exchanges = recorder_->exchanges();
+        int requests = 0;
+        for (std::size_t i = from; i < exchanges.size(); ++i) {
+            const bool request = (exchanges[i].pke >> 12) != 0;
+            const bool same = i > from && exchanges[i].pke == exchanges[i - 1].pke &&
+                              exchanges[i].ind == exchanges[i - 1].ind;
+            requests += request && !same ? 1 : 0;
+        }
+        return requests;
     }
 
     QString cell(int column, int row) const { return tab_->Reftab_SG->item(row, column)->text(); }
