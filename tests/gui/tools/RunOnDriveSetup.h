@@ -3,6 +3,7 @@
 #include "BlockList.h"
 #include "BusSession.h"
 #include "DriveCodes.h"
+#include "DriveParameters.h"
 #include "MotorParameterTable.h"
 #include "MotorPresets.h"
 #include "SimulationFile.h"
@@ -99,11 +100,10 @@ inline QString LoadSimulationFile(TMain_Frm& main, TShowSim_Frm& window, const c
         return result == 0 ? QString()
                            : what + QStringLiteral(" refused: ") + QString::number(result);
     };
-    constexpr int kAccessCode = 920;
+    // Parameter 920 takes the reset code and the access code alike.
     constexpr int kMotorType = 200;
-    constexpr int kMotorParameters = 300;
-    QString error =
-        written(link.write(kAccessCode, drive_codes::kDefaultAccessCode), "access code");
+    QString error = written(link.write(drive_parameter::kReset, drive_codes::kDefaultAccessCode),
+                            "access code");
     for (const auto& [parameter, value] : input.driveParameters) {
         if (error.isEmpty()) {
             error = written(link.write(parameter, value), "P" + QString::number(parameter));
@@ -118,7 +118,8 @@ inline QString LoadSimulationFile(TMain_Frm& main, TShowSim_Frm& window, const c
         const std::int32_t value = input.controller[static_cast<std::size_t>(i)];
         texts << QString::number(value);
         if (error.isEmpty()) {
-            error = written(link.writeElement(kMotorParameters, table.entries()[i].number, value),
+            error = written(link.writeElement(drive_parameter::kMotorParameters,
+                                              table.entries()[i].number, value),
                             QString::fromLatin1(kControllerValueNames[i].data()));
         }
     }
