@@ -140,8 +140,11 @@ bool DriveRun::startDrive() {
         cw::Toggle(cw::Set(link_.controlWord(), cw::kEnableOperation | cw::kNoIntermediateStop),
                    cw::kNewSetPoint));
     started_ = true;
-    link_.exchangeProcessData();
+    // The drive starts with the first bus cycle that carries the telegram, not when the
+    // exchange returns: that may take a further cycle, and the readings would be drawn that much
+    // early.
     startedAt_ = std::chrono::steady_clock::now();
+    link_.exchangeProcessData();
     return true;
 }
 

@@ -1,15 +1,15 @@
-// Writes a picture of the simulation window after a run of motor "563" there and back, and after
-// the same blocks ran on the virtual drive, to the file given on the command line. Run it under a
+// Writes a picture of the simulation window after a run of the documentation's example (motor
+// "563" there and back), and after the same blocks ran on the virtual drive, to the file given on
+// the command line. Run it under a
 // (virtual) display; it is a tool, not a test.
 #include "GuiTestSupport.h"
+#include "ParameterTab.h"
 #include "RunOnDriveSetup.h"
 #include "TShowSim_Frm.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
-#include <QSpinBox>
 
 #include <cstdio>
 
@@ -22,19 +22,22 @@ int main(int argc, char** argv) {
     // The line keeps a real bus's pace, so the drive's time stamps are real time.
     const auto home = gui_test::FreshCase(vline::TimingMode::RealTime);
     gui_test::ConnectedProgram program;
-    // 40 mm out at 40 mm/s, a pause, and back at 20 mm/s.
-    if (!PrepareSimulationInputs(*program.main, {{"40", "400", "1", "40", "400", "400", "5000"},
-                                                 {"0", "400", "33", "20", "400", "400", "5000"}})) {
-        std::fprintf(stderr, "the drive or the main window could not be prepared\n");
+    auto* window = qobject_cast<TShowSim_Frm*>(program.program->window("ShowSim_Frm"));
+    // The documentation's example, two revolutions out and back; the drive's speed word and
+    // positioning window suited to its speeds and whole revolutions.
+    const QString error = LoadSimulationFile(
+        *program.main, *window, TRELVIK_SOURCE_DIR "/docs/examples/there-and-back.sim");
+    DriveLink& link = program.main->session().link;
+    if (!error.isEmpty() || link.write(8, 20) != 0 || link.write(29, 1) != 0) {
+        std::fprintf(stderr, "the drive or the main window could not be prepared: %s\n",
+                     qPrintable(error));
         return 1;
     }
+    // The Parameter tab reads the units back from the drive, so the charts name them.
+    program.main->TabSheet2->Read_BtnClick();
     program.main->PageControl1->setCurrentIndex(2);
-    auto* window = qobject_cast<TShowSim_Frm*>(program.program->window("ShowSim_Frm"));
     window->resize(1100, 820);
     window->show();
-    window->Motor_CB->setCurrentIndex(0);
-    window->Motor_CBChange();
-    window->SimTime_SED->setValue(4);
     window->SimStart_BtnClick();
     program.dialogs.answers = {DialogAnswer::Yes};
     window->RunOnDrive_BtnClick();

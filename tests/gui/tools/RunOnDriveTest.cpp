@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <qcustomplot.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -49,6 +51,57 @@ std::vector<double> Keys(const QCPGraph* graph) {
 
 double LastValue(const QCPGraph* graph) {
     return (graph->data()->constEnd() - 1)->value;
+}
+
+// The simulation's recorded curve at a time between its points, interpolated linearly.
+double SimulatedAt(const std::vector<double>& times, const std::vector<double>& values, double t) {
+    const auto after = std::lower_bound(times.begin(), times.end(), t);
+    if (after == times.begin()) {
+        return values.front();
+    }
+    if (after == times.end()) {
+        return values.back();
+    }
+    const auto k = static_cast<std::size_t>(after - times.begin());
+    const double share = (t - times[k - 1]) / (times[k] - times[k - 1]);
+    return values[k - 1] + share * (values[k] - values[k - 1]);
+}
+
+// How far a drive reading lies from the simulation at its time stamp, and what it may: the
+// quantisation and noise of the values, plus how much the simulation changes within the time
+// the reading may stand for.
+struct Overlay {
+    double time = 0;
+    double drive = 0;
+    double simulated = 0;
+    double difference = 0;
+    double tolerance = 0;
+    double excess = -1e300;
+};
+
+Overlay WorstMiss(const SimulationTrace& trace, const std::vector<double>& simulated,
+                  const QCPGraph* drive, double window, double tolerance) {
+    Overlay worst;
+    for (auto it = drive->data()->constBegin(); it != drive->data()->constEnd(); ++it) {
+        Overlay o;
+        o.time = it->key;
+        o.drive = it->value;
+        o.simulated = SimulatedAt(trace.time, simulated, o.time);
+        o.difference = std::abs(o.drive - o.simulated);
+        double change = 0;
+        const auto from = std::lower_bound(trace.time.begin(), trace.time.end(), o.time - window);
+        const auto to = std::upper_bound(trace.time.begin(), trace.time.end(), o.time);
+        for (auto t = from; t != to; ++t) {
+            const auto k = static_cast<std::size_t>(t - trace.time.begin());
+            change = std::max(change, std::abs(simulated[k] - o.simulated));
+        }
+        o.tolerance = tolerance + change;
+        o.excess = o.difference - o.tolerance;
+        if (o.excess > worst.excess) {
+            worst = o;
+        }
+    }
+    return worst;
 }
 
 double Peak(const QCPGraph* graph) {
@@ -201,6 +254,82 @@ private slots:
         QVERIFY(window_->SimStart_Btn->isEnabled());
         QCOMPARE(window_->Fortschritt_PB->value(), 1000);
         QCOMPARE(window_->RunOnDrive_Btn->text(), QStringLiteral("Auf Antrieb ausführen"));
+    }
+
+    // The documentation's example, set up as its file says, simulated and then run on the
+    // drive: the drive's position, speed and current lie on the simulated ones at the times of
+    // its readings.
+    void theDocsExampleOnTheDriveOverlaysItsSimulation() {
+        TMain_Frm& main = *program_->main;
+        window_ = static_cast<TShowSim_Frm*>(program_->program->window("ShowSim_Frm"));
+        QVERIFY(window_);
+        window_->show();
+        QCOMPARE(LoadSimulationFile(main, *window_,
+                                    TRELVIK_SOURCE_DIR "/docs/examples/there-and-back.sim"),
+                 QString());
+        // Settings of the drive that the file does not hold: 16384 in the speed word is 20
+        // revolutions/s, so the word resolves the example's speeds finely, and the target counts
+        // as reached within a revolution, the finest window that whole units allow.
+        DriveLink& link = main.session().link;
+        QCOMPARE(link.write(8, 20), 0);
+        QCOMPARE(link.write(29, 1), 0);
+        window_->SimStart_Btn->click();
+        QVERIFY2(program_->dialogs.calls.empty(),
+                 qPrintable(program_->dialogs.calls.empty() ? QString()
+                                                            : program_->dialogs.calls[0].text));
+        main.PageControl1->setCurrentIndex(2);
+        LetMonitoringPassEnd();
+        program_->dialogs.answers = {DialogAnswer::Yes};
+        window_->RunOnDrive_Btn->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->DriveRunning(), 15000);
+        QCOMPARE(program_->dialogs.calls.size(), std::size_t{1});
+
+        // Time: the run stamps its start when the start leaves for the bus, and the drive starts
+        // with the next bus cycle; a reading's values are those of the last cycle of its
+        // parameter read, which ends just before its stamp. So a reading stamped t shows the
+        // drive as it stood at some time in [t - T, t], T one bus cycle, and may differ from
+        // the simulation at t by as much as the simulation changes within that cycle. The run
+        // hands the start over just after a cycle, so the drive starts almost a whole cycle
+        // later; the line's thread wakes at most every millisecond, and on a loaded machine it
+        // and the run's task may wake a few milliseconds late: 10 ms are allowed for that.
+        const double window =
+            std::chrono::duration<double>(vdrive::EmbeddedLine::line().cycleTime()).count() + 0.010;
+        // Values: 16384 increments per revolution. The position comes in whole revolutions
+        // (rounded: 0.5) and both sides measure it with +-0.5 increment of noise. A speed is
+        // the difference of two such measurements 0.5 ms apart, +-1 increment per sample or
+        // 2000 / 16384 rev/s on each side, and the speed word adds 20 / 32768 rev/s of rounding.
+        // That speed noise, through the speed controller's gain (16000 x 2^2 / 32767 internal
+        // current units per 1/16 increment per sample, 1 unit = 33000 / 32768 mA), moves the
+        // current by +-31 mA on each side; the drive rounds to whole mA.
+        constexpr double kIncrement = 1.0 / 16384;
+        constexpr double kPositionTolerance = 0.5 + 2 * kIncrement;
+        constexpr double kSpeedTolerance = 2 * 2000 * kIncrement + 20.0 / 32768;
+        constexpr double kCurrentTolerance = 2 * 31 + 1;
+        struct Quantity {
+            const char* name;
+            int series;
+            double tolerance;
+        };
+        const Quantity quantities[] = {{"position", 1, kPositionTolerance},
+                                       {"speed", 3, kSpeedTolerance},
+                                       {"current", 8, kCurrentTolerance}};
+        const SimulationTrace& trace = window_->Trace();
+        for (std::size_t i = 0; i < std::size(quantities); ++i) {
+            const Quantity& q = quantities[i];
+            const QCPGraph* drive = window_->driveGraphs[i];
+            QVERIFY2(drive->dataCount() > 15, q.name);
+            const Overlay worst = WorstMiss(trace, trace.values[static_cast<std::size_t>(q.series)],
+                                            drive, window, q.tolerance);
+            QVERIFY2(worst.excess <= 0,
+                     qPrintable(QStringLiteral("%1 at %2 s: the drive's %3 and the simulation's "
+                                               "%4 differ by %5, the tolerance is %6")
+                                    .arg(QLatin1String(q.name))
+                                    .arg(worst.time, 0, 'f', 3)
+                                    .arg(worst.drive)
+                                    .arg(worst.simulated)
+                                    .arg(worst.difference)
+                                    .arg(worst.tolerance)));
+        }
     }
 
     void noAtTheQuestionWritesNothingAndNoConnectionDisablesTheRun() {
