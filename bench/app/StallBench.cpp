@@ -17,9 +17,11 @@
 #include "EnduranceTab.h"
 #include "PositionTab.h"
 #include "QuietDialogs.h"
+#include "RunOnDriveSetup.h"
 #include "StallMonitor.h"
 #include "TMain_Frm.h"
 #include "TNetScan_Frm.h"
+#include "TShowSim_Frm.h"
 #include "TrelvikProgram.h"
 
 #include <QApplication>
@@ -46,6 +48,8 @@ struct Operation {
     std::function<void(TMain_Frm&)> start;
     // How long it runs before the close.
     int runMs;
+    // Set-up after the connection and before the measurement, if the operation needs one.
+    std::function<void(TrelvikProgram&, QuietDialogs&)> prepare = {};
 };
 
 template <typename T> T* Find(const char* name) {
@@ -82,6 +86,25 @@ void StartGeneralTest(TMain_Frm& main) {
     tab.ZielA_ED->setText(QStringLiteral("3000"));
     tab.ZielB_ED->setText(QStringLiteral("0"));
     tab.StartAllg_Btn->click();
+}
+
+TShowSim_Frm* SimulationWindow(TrelvikProgram& program) {
+    return qobject_cast<TShowSim_Frm*>(program.window(QStringLiteral("ShowSim_Frm")));
+}
+
+// The documentation's example set up in the drive and the program as the user sets it up, and
+// simulated; the user agrees to run it on the drive.
+void PrepareRunOnDrive(TrelvikProgram& program, QuietDialogs& dialogs) {
+    TShowSim_Frm* window = SimulationWindow(program);
+    const QString error = LoadSimulationFile(
+        *program.mainWindow(), *window, TRELVIK_SOURCE_DIR "/docs/examples/there-and-back.sim");
+    if (!error.isEmpty()) {
+        std::printf("run_on_drive could not be set up: %s\n", qPrintable(error));
+        return;
+    }
+    window->show();
+    window->SimStart_BtnClick();
+    dialogs.agree = true;
 }
 
 const Operation kOperations[] = {
@@ -121,6 +144,13 @@ const Operation kOperations[] = {
          }
      },
      3000},
+    {"run_on_drive", true,
+     [](TMain_Frm&) {
+         if (TShowSim_Frm* window = Find<TShowSim_Frm>("ShowSim_Frm")) {
+             window->RunOnDrive_Btn->click();
+         }
+     },
+     2000, PrepareRunOnDrive},
 };
 
 void Run(const Operation& operation) {
@@ -138,6 +168,9 @@ void Run(const Operation& operation) {
     TMain_Frm& main = *program->mainWindow();
     if (operation.connectFirst) {
         main.Init_BtnClick();
+    }
+    if (operation.prepare) {
+        operation.prepare(*program, dialogs);
     }
     LetTheWindowSettle();
     StallMonitor stalls;
