@@ -15,11 +15,14 @@
 #include "ConnectionStrip.h"
 #include "EmbeddedLine.h"
 #include "EnduranceTab.h"
+#include "MotorParameterTab.h"
+#include "ParameterTab.h"
 #include "PositionTab.h"
 #include "QuietDialogs.h"
 #include "StallMonitor.h"
 #include "TMain_Frm.h"
 #include "TNetScan_Frm.h"
+#include "TParameterliste_Frm.h"
 #include "TrelvikProgram.h"
 
 #include <QApplication>
@@ -84,6 +87,15 @@ void StartGeneralTest(TMain_Frm& main) {
     tab.StartAllg_Btn->click();
 }
 
+// The parameter list window opened from the Parameter tab, reading the whole list.
+void StartParameterListRead(TMain_Frm& main) {
+    main.PageControl1->setCurrentWidget(main.TabSheet2);
+    main.TabSheet2->ShowParameterlist_Btn->click();
+    if (auto* list = Find<TParameterliste_Frm>("Parameterliste_Frm")) {
+        list->Read_Btn->click();
+    }
+}
+
 const Operation kOperations[] = {
     {"connect", false, [](TMain_Frm& main) { main.strip->Init_Btn->click(); }, 3000},
     {"autoinit", false,
@@ -113,6 +125,25 @@ const Operation kOperations[] = {
          main.TabSheet3->readrefTab_Btn->click();
      },
      1500},
+    {"parameter_tab_read", true,
+     [](TMain_Frm& main) {
+         main.PageControl1->setCurrentWidget(main.TabSheet2);
+         main.TabSheet2->Read_Btn->click();
+     },
+     500},
+    {"parameter_tab_write", true,
+     [](TMain_Frm& main) {
+         main.PageControl1->setCurrentWidget(main.TabSheet2);
+         main.TabSheet2->Write_Btn->click();
+     },
+     300},
+    {"parameter_list_read", true, StartParameterListRead, 1000},
+    {"motor_set_read", true,
+     [](TMain_Frm& main) {
+         main.PageControl1->setCurrentWidget(main.TabSheet5);
+         main.TabSheet5->GetMotVal_Btn->click();
+     },
+     500},
     {"bus_scan", false,
      [](TMain_Frm&) {
          if (TNetScan_Frm* scan = Find<TNetScan_Frm>("NetScan_Frm")) {
