@@ -26,21 +26,6 @@ constexpr std::uint16_t kStartBit = 0x0010;
 constexpr qint64 kMaxStopMs = 100;
 constexpr qint64 kMaxCloseMs = 1000;
 
-// Runs the action once from the event loop as soon as the condition holds. The handler of a long
-// read or write waits in an event loop of its own, so the test's code does not run until it
-// returns; what the test does meanwhile goes through here, as a user's click would.
-void When(QObject* context, std::function<bool()> condition, std::function<void()> action) {
-    auto* poll = new QTimer(context);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, condition, action] {
-        if (condition()) {
-            poll->stop();
-            poll->deleteLater();
-            action();
-        }
-    });
-    poll->start(5);
-}
-
 // The parameter numbers of the requests from the given exchange on, each once.
 std::set<int> RequestedParameters(const ExchangeRecorder& recorder, std::size_t from) {
     std::set<int> numbers;
