@@ -149,6 +149,21 @@ void DriveConnection::requestProgramClose() {
     }
 }
 
+bool DriveConnection::beginOperation() {
+    if (busy_) {
+        return false;
+    }
+    busy_ = true;
+    return true;
+}
+
+void DriveConnection::endOperation() {
+    busy_ = false;
+    if (pendingClose_ != PendingClose::None) {
+        QMetaObject::invokeMethod(this, &DriveConnection::runPendingClose, Qt::QueuedConnection);
+    }
+}
+
 void DriveConnection::runPendingClose() {
     switch (pendingClose_.exchange(PendingClose::None)) {
     case PendingClose::Program:

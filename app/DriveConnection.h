@@ -80,6 +80,14 @@ public:
     bool busy() const { return busy_; }
     // A close of the program asked for while opening: the opening gives way first.
     void requestProgramClose();
+    // A long read or write of a page or window runs off the user-interface thread: the connection
+    // is busy meanwhile as while it opens, so a close of the communication or of the program
+    // makes its transactions end at once and waits for it. False when the connection is busy
+    // already.
+    bool beginOperation();
+    // The operation has ended; a close asked for meanwhile follows from the event loop, once the
+    // handler that ran the operation has returned.
+    void endOperation();
     // A page of the window became active; the cyclic thread watches the drive or idles, and the
     // block-table thread stops unless its page is shown. True when a cyclic thread exists.
     bool pageShown(bool blockTablePage, bool monitoringPage);

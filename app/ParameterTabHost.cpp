@@ -9,8 +9,14 @@
 
 ParameterTabHost::ParameterTabHost(TMyDocument& document, BusSession& session,
                                    ConnectionStrip& strip, PositionTab& position,
-                                   ControlStates& states)
-    : document_(document), session_(session), strip_(strip), position_(position), states_(states) {}
+                                   ControlStates& states, BusOperations& operations)
+    : document_(document), session_(session), strip_(strip), position_(position), states_(states),
+      operations_(operations) {}
+
+bool ParameterTabHost::runOperation(const std::function<void(BusOperation&)>& operation) {
+    // The count of the tab's accesses is not known here: the bar shows that something runs.
+    return operations_.run(0, operation);
+}
 
 SharedSetupValues ParameterTabHost::sharedSetupValues() const {
     SharedSetupValues values;

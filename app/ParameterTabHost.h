@@ -2,6 +2,7 @@
 
 #include "SetupParameterHost.h"
 
+class BusOperations;
 class BusSession;
 class ConnectionStrip;
 class ControlStates;
@@ -14,7 +15,7 @@ class TMyDocument;
 class ParameterTabHost : public SetupParameterHost {
 public:
     ParameterTabHost(TMyDocument& document, BusSession& session, ConnectionStrip& strip,
-                     PositionTab& position, ControlStates& states);
+                     PositionTab& position, ControlStates& states, BusOperations& operations);
 
     SharedSetupValues sharedSetupValues() const override;
     void setSharedSetupValues(const SharedSetupValues& values) override;
@@ -22,6 +23,7 @@ public:
     void setExternalSetPointMode(bool on) override;
     QString lastOpenedFileName() const override { return openDialogFileName; }
     void setupParametersRead(QWidget& page) override;
+    bool runOperation(const std::function<void(BusOperation&)>& operation) override;
 
     // The last file chosen in the program's open dialog, shared by its file functions.
     QString openDialogFileName;
@@ -32,4 +34,5 @@ private:
     ConnectionStrip& strip_;
     PositionTab& position_;
     ControlStates& states_;
+    BusOperations& operations_;
 };

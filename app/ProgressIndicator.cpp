@@ -3,6 +3,7 @@
 #include "FormHelpers.h"
 
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 
 namespace {
@@ -18,11 +19,21 @@ ProgressIndicator::ProgressIndicator(QStatusBar& bar) : QObject(&bar) {
     Progress_Bar->setMaximumWidth(150);
     bar.addPermanentWidget(Progress_Bar);
     Progress_Bar->hide();
+    ProgressStop_Btn = NamedControl<QPushButton>(nullptr, "ProgressStop_Btn");
+    bar.addPermanentWidget(ProgressStop_Btn);
+    ProgressStop_Btn->hide();
+    connect(ProgressStop_Btn, &QPushButton::clicked, this, [this] {
+        if (stop_) {
+            stop_();
+        }
+    });
     refresh_.setInterval(kRefreshMs);
     connect(&refresh_, &QTimer::timeout, this, &ProgressIndicator::update);
 }
 
-void ProgressIndicator::begin(int steps) {
+void ProgressIndicator::begin(int steps, std::function<void()> stop) {
+    stop_ = std::move(stop);
+    ProgressStop_Btn->setText(MainText("Stop"));
     done_ = 0;
     Progress_Bar->setRange(0, steps);
     Progress_Bar->setValue(0);
@@ -33,11 +44,14 @@ void ProgressIndicator::begin(int steps) {
 void ProgressIndicator::end() {
     refresh_.stop();
     Progress_Bar->hide();
+    ProgressStop_Btn->hide();
+    stop_ = nullptr;
 }
 
 void ProgressIndicator::update() {
     Progress_Bar->setValue(done_);
     if (running_.elapsed() >= kShowAfterMs) {
         Progress_Bar->show();
+        ProgressStop_Btn->setVisible(static_cast<bool>(stop_));
     }
 }

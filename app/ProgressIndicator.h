@@ -5,8 +5,10 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 
 class QProgressBar;
+class QPushButton;
 class QStatusBar;
 
 // How far a long bus operation has come, in the main window's status bar. It shows only once the
@@ -18,13 +20,15 @@ public:
 
     explicit ProgressIndicator(QStatusBar& bar);
 
-    // User-interface thread. steps 0: an operation whose length is not known beforehand.
-    void begin(int steps);
+    // User-interface thread. steps 0: an operation whose length is not known beforehand. stop:
+    // what the Stop beside the bar does; without it no Stop shows.
+    void begin(int steps, std::function<void()> stop = {});
     void end();
     // Any thread: steps done so far.
     void report(int done) { done_ = done; }
 
     QProgressBar* Progress_Bar;
+    QPushButton* ProgressStop_Btn;
 
 private:
     void update();
@@ -32,4 +36,5 @@ private:
     QTimer refresh_;
     QElapsedTimer running_;
     std::atomic<int> done_ = 0;
+    std::function<void()> stop_;
 };

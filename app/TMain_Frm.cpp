@@ -1,6 +1,7 @@
 #include "TMain_Frm.h"
 
 #include "BlockTableTab.h"
+#include "BusOperationRunner.h"
 #include "ConnectionStrip.h"
 #include "ControlStates.h"
 #include "ControlValueStore.h"
@@ -42,6 +43,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -133,9 +135,11 @@ void TMain_Frm::buildForm() {
     connection_ = std::make_unique<DriveConnection>(*this, *strip, *menu, *controlStates_, status_,
                                                     *busyProgress_, dialogs_, view);
     BusSession& session = connection_->session();
+    busOperations_ = std::make_unique<BusOperationRunner>(*connection_, *busyProgress_, *this,
+                                                          std::vector<QWidget*>{strip->DeInit_Btn});
     TabSheet1 = NamedControl<PositionTab>(PageControl1, "TabSheet1");
-    parameterHost_ =
-        std::make_unique<ParameterTabHost>(document_, session, *strip, *TabSheet1, *controlStates_);
+    parameterHost_ = std::make_unique<ParameterTabHost>(document_, session, *strip, *TabSheet1,
+                                                        *controlStates_, *busOperations_);
     TabSheet2 = NamedControl<ParameterTab>(PageControl1, "TabSheet2", session.link, dialogs_,
                                            status_, *parameterHost_);
     TabSheet3 = NamedControl<BlockTableTab>(
@@ -154,7 +158,7 @@ void TMain_Frm::buildForm() {
                               [this] { return connection_->telegramSelection() == 1; }, *TabSheet2,
                               TabSheet3->cells()});
     TabSheet5 = NamedControl<MotorParameterTab>(PageControl1, "TabSheet5", session.link, dialogs_,
-                                                session.accessFlag);
+                                                session.accessFlag, *busOperations_);
     for (QWidget* page :
          std::initializer_list<QWidget*>{TabSheet1, TabSheet2, TabSheet3, TabSheet4, TabSheet5}) {
         PageControl1->addTab(page, QString());
@@ -394,6 +398,10 @@ void TMain_Frm::refreshFromDocument() {
 bool TMain_Frm::monitoringPageShown() const {
     const QWidget* page = PageControl1->currentWidget();
     return page == TabSheet1 || page == TabSheet5;
+}
+
+BusOperations& TMain_Frm::busOperations() {
+    return *busOperations_;
 }
 
 int TMain_Frm::uploadSetupParameters() {

@@ -13,6 +13,8 @@
 #include <memory>
 
 class BlockTableTab;
+class BusOperationRunner;
+class BusOperations;
 class ControllerGains;
 class ConnectionStrip;
 class ControlStates;
@@ -58,6 +60,7 @@ public:
 
     // The trace window gives it its sink (setTraceSink).
     DriveConnection& connection() { return *connection_; }
+    BusOperations& busOperations();
     BusSession& session() { return connection_->session(); }
     ParameterTabHost& parameterHost() { return *parameterHost_; }
     const MotorParameterTable& motorParameters() const { return motorParameters_; }
@@ -125,6 +128,7 @@ private:
     MainWindowCompanions& companions_;
     StatusBarText status_;
     ProgressIndicator* busyProgress_ = nullptr;
+    std::unique_ptr<BusOperationRunner> busOperations_;
     MotorParameterTable motorParameters_;
     std::unique_ptr<ControlStates> controlStates_;
     std::unique_ptr<DriveConnection> connection_;

@@ -67,7 +67,7 @@ std::unique_ptr<QWidget> MakeSettings(WindowServices& s) {
 
 std::unique_ptr<QWidget> MakeParameterList(WindowServices& s) {
     auto list = std::make_unique<TParameterliste_Frm>(s.driveLink, s.dialogs, s.mainStatus,
-                                                      ExecutableFolder());
+                                                      s.busOperations, ExecutableFolder());
     QObject::connect(list.get(), &TParameterliste_Frm::mainWindowLockRequested, list.get(),
                      s.lockMainWindowUntilRead);
     return list;
@@ -300,7 +300,8 @@ void TrelvikProgram::createWindows() {
         },
         nullptr,
         mainWindow_->TabSheet2->externalInputs,
-        mainWindow_->TabSheet2->externalOutputs};
+        mainWindow_->TabSheet2->externalOutputs,
+        mainWindow_->busOperations()};
     for (const WindowEntry& entry : kWindows) {
         std::unique_ptr<QWidget> window = entry.make(services);
         window->setObjectName(QString::fromLatin1(entry.objectName));

@@ -14,6 +14,7 @@
 #include <vector>
 
 class BlockTableTab;
+class BusOperations;
 class DialogService;
 class DriveLink;
 class EnterAsTabFilter;
@@ -61,6 +62,8 @@ struct WindowServices {
     std::array<std::uint8_t, 4>& externalInputs;
     // The external-output masks of parameter 32, as the program holds them.
     std::array<std::int32_t, 4>& externalOutputs;
+    // Runs the long reads and writes of a window while the windows answer.
+    BusOperations& busOperations;
 };
 
 // The program's run: the document first, the splash window unless "/NOSPLASH" is given, every

@@ -1,6 +1,8 @@
 #include "LinkParameterAccess.h"
 
+#include "BusOperations.h"
 #include "DriveLink.h"
+#include "ParameterTransaction.h"
 #include "StatusSink.h"
 #include "UiDispatcher.h"
 #include "UiEvents.h"
@@ -8,7 +10,26 @@
 LinkParameterAccess::LinkParameterAccess(StatusSink& status, DriveLink& link)
     : status_(status), link_(link) {}
 
+void LinkParameterAccess::follow(BusOperation* operation) {
+    operation_ = operation;
+    done_ = 0;
+}
+
+bool LinkParameterAccess::stopped() {
+    if (!operation_) {
+        return false;
+    }
+    if (operation_->stopRequested()) {
+        return true;
+    }
+    operation_->report(done_++);
+    return false;
+}
+
 int LinkParameterAccess::read(int code, int index, bool quiet, std::int32_t& value) {
+    if (stopped()) {
+        return kTransactionCancelled;
+    }
     const ParameterResult read = link_.read(code, index, quiet);
     if (read.answered()) {
         value = read.value;
@@ -17,6 +38,9 @@ int LinkParameterAccess::read(int code, int index, bool quiet, std::int32_t& val
 }
 
 int LinkParameterAccess::write(int code, std::int32_t value) {
+    if (stopped()) {
+        return kTransactionCancelled;
+    }
     return link_.write(code, value);
 }
 

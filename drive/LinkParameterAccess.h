@@ -2,6 +2,7 @@
 
 #include "ParameterAccess.h"
 
+class BusOperation;
 class DriveLink;
 class StatusSink;
 
@@ -18,7 +19,16 @@ public:
     void pause(int milliseconds) override;
     void showStatus(const QString& text) override;
 
+    // While a long operation runs, its accesses count as its progress, and after a Stop they send
+    // nothing and end as cancelled. Null: no operation.
+    void follow(BusOperation* operation);
+
 private:
+    // True when the operation followed was stopped: the access is not sent.
+    bool stopped();
+
     StatusSink& status_;
     DriveLink& link_;
+    BusOperation* operation_ = nullptr;
+    int done_ = 0;
 };

@@ -32,11 +32,14 @@ std::optional<std::int32_t> ValueOf(const QString& text) {
 }
 
 std::vector<std::optional<std::int32_t>> Read(DriveLink& link, const MotorParameterTable& table,
-                                              const Progress& progress) {
+                                              const Progress& progress, const Stopped& stopped) {
     std::vector<std::optional<std::int32_t>> values;
     values.reserve(table.entries().size());
     int position = 0;
     for (const MotorParameter& entry : table.entries()) {
+        if (stopped && stopped()) {
+            break;
+        }
         progress(position++);
         const ParameterResult read =
             link.read(drive_parameter::kMotorParameters, entry.number, false);
@@ -46,18 +49,23 @@ std::vector<std::optional<std::int32_t>> Read(DriveLink& link, const MotorParame
 }
 
 WriteOutcome Write(DriveLink& link, const MotorParameterTable& table,
-                   const std::vector<QString>& texts, const Progress& progress) {
+                   const std::vector<QString>& texts, const Progress& progress,
+                   const Stopped& stopped) {
     const std::vector<MotorParameter>& entries = table.entries();
     std::vector<std::int32_t> values(entries.size(), 0);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::optional<std::int32_t> value = ValueOf(i < texts.size() ? texts[i] : QString());
         if (!value) {
-            return {static_cast<int>(i), {}};
+            return {static_cast<int>(i), {}, {}};
         }
         values[i] = *value;
     }
     WriteOutcome outcome;
     for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (stopped && stopped()) {
+            outcome.stoppedAt = static_cast<int>(i);
+            break;
+        }
         progress(static_cast<int>(i));
         if (link.writeElement(drive_parameter::kMotorParameters, entries[i].number, values[i]) !=
             0) {

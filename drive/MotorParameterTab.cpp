@@ -1,5 +1,6 @@
 #include "MotorParameterTab.h"
 
+#include "BusOperations.h"
 #include "DialogService.h"
 #include "DriveLink.h"
 #include "FileFilter.h"
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <numeric>
 
 namespace {
 
@@ -49,9 +51,10 @@ QString BuiltInText(const char* german, const char* english) {
 } // namespace
 
 MotorParameterTab::MotorParameterTab(DriveLink& link, DialogService& dialogs,
-                                     std::int32_t& accessFlag, QWidget* parent)
-    : RetranslatingWindow<QWidget>(parent), link_(link), dialogs_(dialogs),
-      accessFlag_(accessFlag) {
+                                     std::int32_t& accessFlag, BusOperations& operations,
+                                     QWidget* parent)
+    : RetranslatingWindow<QWidget>(parent), link_(link), dialogs_(dialogs), accessFlag_(accessFlag),
+      operations_(operations) {
     table_.fill();
     buildForm();
     connectHandlers();
@@ -252,19 +255,38 @@ void MotorParameterTab::reportInvalidEntry(int entry) {
     edits_[static_cast<std::size_t>(entry)]->setFocus();
 }
 
-void MotorParameterTab::reportFailedWrites(const std::vector<int>& entries) {
+void MotorParameterTab::reportWrite(const MotorParameterSet::WriteOutcome& outcome) {
     // The account of the other transfers: how many went through, and which did not.
-    QStringList stems;
-    for (const int entry : entries) {
-        stems << table_.entries()[static_cast<std::size_t>(entry)].stem;
+    const auto stems = [this](auto first, auto last) {
+        QStringList names;
+        for (auto entry = first; entry != last; ++entry) {
+            names << table_.entries()[static_cast<std::size_t>(*entry)].stem;
+        }
+        return names.join(QStringLiteral(", "));
+    };
+    const int sent = outcome.stoppedAt.value_or(MotorParameterTable::kEntryCount);
+    const QString written = QString::number(sent - static_cast<int>(outcome.failedEntries.size()));
+    QStringList account{Texts::text(outcome.stoppedAt ? "Stop" : "Finish") + QStringLiteral(": ") +
+                        written + QLatin1Char(' ') + Texts::text("ListWritten")};
+    if (!outcome.failedEntries.empty()) {
+        account << Texts::text("ListFailed") + QLatin1Char(' ') +
+                       stems(outcome.failedEntries.begin(), outcome.failedEntries.end());
     }
-    const QString written =
-        QString::number(MotorParameterTable::kEntryCount - static_cast<int>(entries.size()));
-    dialogs_.messageBox(Texts::text("Finish") + QStringLiteral(": ") + written + QLatin1Char(' ') +
-                            Texts::text("ListWritten") + QStringLiteral("; ") +
-                            Texts::text("ListFailed") + QLatin1Char(' ') +
-                            stems.join(QStringLiteral(", ")),
-                        MainText("Motorparameter"), MessageIcon::Information, MessageButtons::Ok);
+    if (outcome.stoppedAt) {
+        std::vector<int> unsent(static_cast<std::size_t>(MotorParameterTable::kEntryCount - sent));
+        std::iota(unsent.begin(), unsent.end(), sent);
+        account << Texts::text("ListNotSent") + QLatin1Char(' ') +
+                       stems(unsent.begin(), unsent.end());
+    }
+    dialogs_.messageBox(account.join(QStringLiteral("; ")), MainText("Motorparameter"),
+                        MessageIcon::Information, MessageButtons::Ok);
+}
+
+void MotorParameterTab::showProgress(int position) {
+    // The run's last report reaches the window before the run's end does.
+    QMetaObject::invokeMethod(
+        MotParam_PBr, [bar = MotParam_PBr, position] { bar->setValue(position); },
+        Qt::QueuedConnection);
 }
 
 // ---- the password and the access code ---------------------------------------------------------
@@ -307,10 +329,21 @@ void MotorParameterTab::GetMotVal_BtnClick() {
         return;
     }
     setBusy(true);
-    const std::vector<std::optional<std::int32_t>> values = MotorParameterSet::Read(
-        link_, table_, [this](int position) { MotParam_PBr->setValue(position); });
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        edits_[i]->setText(values[i] ? QString::number(*values[i]) : kMissingValue);
+    std::vector<std::optional<std::int32_t>> values;
+    operations_.run(MotorParameterTable::kEntryCount, [this, &values](BusOperation& operation) {
+        values = MotorParameterSet::Read(
+            link_, table_,
+            [this, &operation](int position) {
+                operation.report(position);
+                showProgress(position);
+            },
+            [&operation] { return operation.stopRequested(); });
+    });
+    // A stopped read leaves the edits as they were: they show a whole set, never half of two.
+    if (values.size() == edits_.size()) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            edits_[i]->setText(values[i] ? QString::number(*values[i]) : kMissingValue);
+        }
     }
     setBusy(false);
 }
@@ -320,13 +353,23 @@ void MotorParameterTab::SetMotVal_BtnClick() {
         return;
     }
     setBusy(true);
-    const MotorParameterSet::WriteOutcome outcome = MotorParameterSet::Write(
-        link_, table_, editTexts(), [this](int position) { MotParam_PBr->setValue(position); });
+    const std::vector<QString> texts = editTexts();
+    MotorParameterSet::WriteOutcome outcome;
+    operations_.run(MotorParameterTable::kEntryCount,
+                    [this, &texts, &outcome](BusOperation& operation) {
+                        outcome = MotorParameterSet::Write(
+                            link_, table_, texts,
+                            [this, &operation](int position) {
+                                operation.report(position);
+                                showProgress(position);
+                            },
+                            [&operation] { return operation.stopRequested(); });
+                    });
     setBusy(false);
     if (outcome.invalidEntry) {
         reportInvalidEntry(*outcome.invalidEntry);
-    } else if (!outcome.failedEntries.empty()) {
-        reportFailedWrites(outcome.failedEntries);
+    } else if (!outcome.failedEntries.empty() || outcome.stoppedAt) {
+        reportWrite(outcome);
     }
 }
 

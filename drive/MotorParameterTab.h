@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MotorParameterSet.h"
 #include "MotorParameterTable.h"
 #include "RetranslatingWindow.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+class BusOperations;
 class DialogService;
 class DriveLink;
 class QGroupBox;
@@ -26,9 +28,9 @@ class MotorParameterTab : public RetranslatingWindow<QWidget> {
 
 public:
     // accessFlag: the program's access flag (0 locked, 1 unlocked), shared with the parameter
-    // list.
+    // list. operations: runs the reads and writes of the set while the window answers.
     MotorParameterTab(DriveLink& link, DialogService& dialogs, std::int32_t& accessFlag,
-                      QWidget* parent = nullptr);
+                      BusOperations& operations, QWidget* parent = nullptr);
 
     void retranslate() override;
 
@@ -85,12 +87,16 @@ private:
     void setBusy(bool busy);
     void showError(const QString& text, const QString& caption);
     void reportInvalidEntry(int entry);
-    // Names the entries the drive did not take after a write of the set.
-    void reportFailedWrites(const std::vector<int>& entries);
+    // After a write of the set that a stop ended or the drive did not wholly take: how many
+    // entries were written, which the drive did not take and which were not sent.
+    void reportWrite(const MotorParameterSet::WriteOutcome& outcome);
+    // The progress bar follows a run of the set from its task.
+    void showProgress(int position);
 
     DriveLink& link_;
     DialogService& dialogs_;
     std::int32_t& accessFlag_;
+    BusOperations& operations_;
     MotorParameterTable table_;
     std::vector<QLabel*> captions_;
     std::vector<QLineEdit*> edits_;

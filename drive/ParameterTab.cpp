@@ -277,12 +277,29 @@ int ParameterTab::ReadSetupParameters(const ReadRunner& runReads) {
     UploadedSetup setup;
     int result = 0;
     runReads([this, &setup, &result] { result = UploadSetupParameters(access_, setup); });
+    showUpload(setup, result);
+    return result;
+}
+
+void ParameterTab::showUpload(const UploadedSetup& setup, int result) {
     applyUpload(setup);
     if (result != kTransactionCancelled) {
         // After the operating mode's write-back, so the closing text stays.
         access_.showStatus(Texts::text(QStringLiteral("successfully_retreived")));
     }
-    return result;
+}
+
+bool ParameterTab::runAccesses(const std::function<void()>& accesses) {
+    return host_.runOperation([this, &accesses](BusOperation& operation) {
+        access_.follow(&operation);
+        try {
+            accesses();
+        } catch (...) {
+            access_.follow(nullptr);
+            throw;
+        }
+        access_.follow(nullptr);
+    });
 }
 
 void ParameterTab::applyUpload(const UploadedSetup& setup) {
@@ -449,23 +466,39 @@ void ParameterTab::WriteSetupParameters() {
     values.operatingMode = selectedOperatingMode();
     values.telegram = Telegramm_CB->currentIndex() + 1;
 
-    WaitCursor wait;
-    const CriticalSectionLock lock = link_.hold();
-    Write_Btn->setEnabled(false);
     std::vector<ParameterWrite> sequence = SetupDownloadSequence(values);
     if (!SetupCodes::AxisFromText(Achsart_CB->currentText())) {
         // An axis type the drive answered with an unknown code is not written back.
         std::erase_if(sequence, [](const ParameterWrite& write) { return write.code == 1; });
     }
-    DownloadSetupParameters(access_, sequence, ReadAdditionalValues(host_.lastOpenedFileName()));
+    const std::vector<ParameterWrite> additional = ReadAdditionalValues(host_.lastOpenedFileName());
+    WaitCursor wait;
+    Write_Btn->setEnabled(false);
+    runAccesses([this, &sequence, &additional] {
+        // No exchange of another thread comes between the writes of the download.
+        const CriticalSectionLock lock = link_.hold();
+        DownloadSetupParameters(access_, sequence, additional);
+    });
     Write_Btn->setEnabled(true);
 }
 
 void ParameterTab::Read_BtnClick() {
+    UploadedSetup setup;
+    int result = 0;
+    bool ran = false;
     {
         WaitCursor wait;
         Read_Btn->setEnabled(false);
-        ReadSetupParameters();
+        ran = runAccesses(
+            [this, &setup, &result] { result = UploadSetupParameters(access_, setup); });
+    }
+    if (!ran) {
+        Read_Btn->setEnabled(true);
+        return;
+    }
+    showUpload(setup, result);
+    if (result == kTransactionCancelled) {
+        access_.showStatus(Texts::text(QStringLiteral("Stop")));
     }
     QFont font = Read_Btn->font();
     font.setBold(false);
@@ -498,12 +531,13 @@ void ParameterTab::UpdateSpeedProposals() {
         return;
     }
     std::int32_t outputLimit = 0;
-    {
-        const CriticalSectionLock lock = link_.hold();
-        if (access_.read(drive_parameter::kMotorParameters, kOutputLimitIndex, false,
-                         outputLimit) != 0) {
-            return;
-        }
+    int result = DriveLink::kNotConnected;
+    runAccesses([this, &outputLimit, &result] {
+        result =
+            access_.read(drive_parameter::kMotorParameters, kOutputLimitIndex, false, outputLimit);
+    });
+    if (result != 0) {
+        return;
     }
     SpeedProposal::Axis axis;
     axis.type = axisType();
@@ -706,11 +740,17 @@ void ParameterTab::ParameterSpeichernClick() {
 
 void ParameterTab::Button2Click() {
     WaitCursor wait;
-    const CriticalSectionLock lock = link_.hold();
-    std::int32_t target = 0;
-    if (access_.read(drive_parameter::kTargetPosition, 0, false, target) !=
-        ParameterAccess::kNotConnected) {
-        showParameterError(link_.received());
+    int result = ParameterAccess::kNotConnected;
+    PPO2 answer;
+    runAccesses([this, &result, &answer] {
+        // The answer shown is the read's own: no exchange of another thread comes in between.
+        const CriticalSectionLock lock = link_.hold();
+        std::int32_t target = 0;
+        result = access_.read(drive_parameter::kTargetPosition, 0, false, target);
+        answer = link_.received();
+    });
+    if (result != ParameterAccess::kNotConnected) {
+        showParameterError(answer);
     }
 }
 

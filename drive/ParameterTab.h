@@ -135,6 +135,11 @@ private:
     void buildForm();
     void connectHandlers();
     void applyUpload(const UploadedSetup& setup);
+    // The upload's values in the fields and its closing text.
+    void showUpload(const UploadedSetup& setup, int result);
+    // Runs accesses of access_ off the user-interface thread with the main window's progress and
+    // Stop; false when they did not run (another operation runs).
+    bool runAccesses(const std::function<void()>& accesses);
     // The axis type the axis drop-down shows; a linear axis when it shows no known type.
     SetupCodes::AxisType axisType() const;
     // Fills the unit list for an axis type and enables the travel field of a linear axis.

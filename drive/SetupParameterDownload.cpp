@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "ParameterAccess.h"
+#include "ParameterTransaction.h"
 #include "SetupCodes.h"
 #include "Texts.h"
 
@@ -56,23 +57,36 @@ int DownloadSetupParameters(ParameterAccess& access, const std::vector<Parameter
                             const std::vector<ParameterWrite>& additional) {
     int outcome = 0;
     int failedCode = 0;
+    int stoppedCode = 0;
+    // False once a write was cancelled: nothing more is sent.
     const auto send = [&](const ParameterWrite& write) {
         const int result = access.write(write.code, write.value);
         if (result != 0 && outcome == 0) {
             outcome = result;
             failedCode = write.code;
         }
+        if (result == kTransactionCancelled) {
+            stoppedCode = write.code;
+            return false;
+        }
+        return true;
     };
-    for (const ParameterWrite& write : sequence) {
-        access.showStatus(Texts::text("SetupWriting").arg(write.code));
-        send(write);
+    bool going = true;
+    for (auto write = sequence.begin(); going && write != sequence.end(); ++write) {
+        access.showStatus(Texts::text("SetupWriting").arg(write->code));
+        going = send(*write);
     }
-    for (const ParameterWrite& write : additional) {
-        send(write);
+    for (auto write = additional.begin(); going && write != additional.end(); ++write) {
+        going = send(*write);
     }
-    // A download with an unanswered write is not reported as written.
-    access.showStatus(outcome == 0 ? Texts::text("SetupWritten")
-                                   : Texts::text(QStringLiteral("No_write")) +
-                                         QStringLiteral(" (Parameter#:%1)").arg(failedCode));
+    const QString where = QStringLiteral(" (Parameter#:%1)");
+    if (!going) {
+        access.showStatus(Texts::text(QStringLiteral("Stop")) + where.arg(stoppedCode));
+    } else {
+        // A download with an unanswered write is not reported as written.
+        access.showStatus(outcome == 0
+                              ? Texts::text("SetupWritten")
+                              : Texts::text(QStringLiteral("No_write")) + where.arg(failedCode));
+    }
     return outcome;
 }

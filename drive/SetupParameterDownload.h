@@ -47,7 +47,8 @@ std::vector<ParameterWrite> ReadAdditionalValues(const QString& path);
 
 // Writes the sequence with the status text before each write, then the additional values, then
 // the closing text (or, when a write went unanswered, the first such code). A failed write does
-// not stop the download. Returns 0 when every write was answered, otherwise the first failed
-// write's result.
+// not stop the download; a cancelled one (a Stop, or a close of the communication) ends it, and
+// the closing text then names the first write not sent. Returns 0 when every write was answered,
+// otherwise the first failed write's result.
 int DownloadSetupParameters(ParameterAccess& access, const std::vector<ParameterWrite>& sequence,
                             const std::vector<ParameterWrite>& additional);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "BusOperations.h"
+
 #include <QString>
 
-class QWidget;
-
 #include <cstdint>
+#include <functional>
+
+class QWidget;
 
 // The values of the drive view document that the Parameter tab reads and changes.
 struct SharedSetupValues {
@@ -41,4 +44,12 @@ public:
     // After the "Lesen" button's upload: page (the Parameter tab) becomes the active page, every
     // control is enabled and the connection controls are locked as while a connection is open.
     virtual void setupParametersRead(QWidget& page) = 0;
+    // Runs the tab's reads or writes of the whole setup off the user-interface thread, with the
+    // main window's progress and Stop (BusOperations::run); false when they did not run. A tab
+    // without a main window runs them at once.
+    virtual bool runOperation(const std::function<void(BusOperation&)>& operation) {
+        UnwatchedOperation unwatched;
+        operation(unwatched);
+        return true;
+    }
 };

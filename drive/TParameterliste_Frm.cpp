@@ -1,5 +1,6 @@
 #include "TParameterliste_Frm.h"
 
+#include "BusOperations.h"
 #include "DialogService.h"
 #include "DriveLink.h"
 #include "FormHelpers.h"
@@ -9,6 +10,7 @@
 #include "StatusSink.h"
 #include "StoredSettings.h"
 #include "Texts.h"
+#include "UiDispatcher.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -56,10 +58,11 @@ void AddPart(QStringList& parts, const char* key, const std::vector<int>& number
 } // namespace
 
 TParameterliste_Frm::TParameterliste_Frm(DriveLink& link, DialogService& dialogs,
-                                         StatusSink& mainStatus, QString catalogueFolder,
-                                         QWidget* parent)
+                                         StatusSink& mainStatus, BusOperations& operations,
+                                         QString catalogueFolder, QWidget* parent)
     : RetranslatingWindow<QWidget>(parent, Qt::Window), link_(link), dialogs_(dialogs),
-      mainStatus_(mainStatus), catalogueFolder_(std::move(catalogueFolder)) {
+      mainStatus_(mainStatus), operations_(operations),
+      catalogueFolder_(std::move(catalogueFolder)) {
     setObjectName(QStringLiteral("Parameterliste_Frm"));
     setWindowModality(Qt::ApplicationModal);
     buildForm();
@@ -321,27 +324,46 @@ void TParameterliste_Frm::endRun(const QString& account) {
 }
 
 bool TParameterliste_Frm::step(const char* key, int position, int number) {
-    Step_Lab->setText(Texts::text(key) + QLatin1Char(' ') + QString::number(number));
-    Progress->setValue(position);
-    // Between two parameters the window takes input again, so that Cancel can be pressed;
-    // everything else of it is disabled and the window is modal.
-    QApplication::processEvents();
-    return !cancelRequested_;
+    // The window answers while the task waits for the bus, so Cancel is taken between two
+    // parameters; everything else of it is disabled and the window is modal.
+    bool going = false;
+    UiDispatcher::runAndWait([this, key, position, number, &going] {
+        Step_Lab->setText(Texts::text(key) + QLatin1Char(' ') + QString::number(number));
+        Progress->setValue(position);
+        going = !cancelRequested_;
+    });
+    return going;
+}
+
+bool TParameterliste_Frm::runAccesses(const std::function<void()>& accesses) {
+    return operations_.run(BusOperations::kOwnProgress, [&accesses](BusOperation&) { accesses(); });
 }
 
 void TParameterliste_Frm::Read_BtnClick() {
-    {
-        Registry registry;
-        registry.deleteKey(kParamlistKey);
-    }
     const int count = static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
                                                      [](const auto& e) { return e.hasValue(); }));
     beginRun(count);
-    const parameter_list::ReadOutcome outcome =
-        parameter_list::Read(link_, entries_, [this](int position, int number) {
+    parameter_list::ReadOutcome outcome;
+    const bool ran = runAccesses([this, &outcome] {
+        outcome = parameter_list::Read(link_, entries_, [this](int position, int number) {
             return step("ReadParam", position, number);
         });
+    });
+    if (!ran) {
+        endRun(QString());
+        return;
+    }
+    if (outcome.cancelled || outcome.abandoned) {
+        // The grid and the stored values stay those of the last whole read: a list half of this
+        // drive's values and half of another's would be saved or written as one.
+        closeAfterRun_ = closeAfterRun_ || (outcome.abandoned && link_.connected());
+        endRun(outcome.abandoned && !link_.connected() ? Texts::text("InitFirst")
+                                                       : Texts::text("ListCancelled"));
+        return;
+    }
     Registry registry;
+    // The stored values are those of this read alone.
+    registry.deleteKey(kParamlistKey);
     registry.openKey(kParamlistKey, true);
     for (int row = 0; row < Grid->rowCount(); ++row) {
         const CatalogueEntry& entry = entries_[row];
@@ -357,13 +379,9 @@ void TParameterliste_Frm::Read_BtnClick() {
     }
     registry.flush();
     clearComparison();
-    QStringList account{Texts::text(outcome.cancelled ? "ListCancelled" : "Finish")};
+    QStringList account{Texts::text("Finish")};
     AddPart(account, "ListNotAnswered", outcome.failed);
     listRead_ = true;
-    closeAfterRun_ = outcome.abandoned && link_.connected();
-    if (outcome.abandoned && !link_.connected()) {
-        account = QStringList{Texts::text("InitFirst")};
-    }
     endRun(account.join(QStringLiteral("; ")));
 }
 
@@ -378,10 +396,18 @@ void TParameterliste_Frm::Write_BtnClick() {
     const parameter_list::WritePlan plan =
         parameter_list::PlanWrite(entries_, valueTexts(), password, only);
     beginRun(static_cast<int>(plan.writes.size()));
-    const parameter_list::WriteOutcome outcome = parameter_list::Execute(
-        link_, plan.writes,
-        password ? std::optional<std::int32_t>(settings.accessCode()) : std::nullopt,
-        [this](int position, int number) { return step("WriteParam", position, number); });
+    const std::optional<std::int32_t> accessCode =
+        password ? std::optional<std::int32_t>(settings.accessCode()) : std::nullopt;
+    parameter_list::WriteOutcome outcome;
+    const bool ran = runAccesses([this, &plan, &accessCode, &outcome] {
+        outcome = parameter_list::Execute(
+            link_, plan.writes, accessCode,
+            [this](int position, int number) { return step("WriteParam", position, number); });
+    });
+    if (!ran) {
+        endRun(QString());
+        return;
+    }
     QStringList account{Texts::text(outcome.cancelled ? "ListCancelled" : "Finish") +
                         QStringLiteral(": ") + QString::number(outcome.written.size()) +
                         QLatin1Char(' ') + Texts::text("ListWritten")};
@@ -456,10 +482,16 @@ void TParameterliste_Frm::Compare_BtnClick() {
         }
     }
     beginRun(static_cast<int>(rows.size()));
-    const parameter_list::ReadOutcome outcome =
-        parameter_list::Read(link_, rows, [this](int position, int number) {
+    parameter_list::ReadOutcome outcome;
+    const bool ran = runAccesses([this, &rows, &outcome] {
+        outcome = parameter_list::Read(link_, rows, [this](int position, int number) {
             return step("ReadParam", position, number);
         });
+    });
+    if (!ran) {
+        endRun(QString());
+        return;
+    }
     clearComparison();
     driveValues_ = outcome.values;
     Grid->setColumnHidden(kDriveValue, false);

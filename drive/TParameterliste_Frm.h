@@ -6,10 +6,12 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
+class BusOperations;
 class DialogService;
 class DriveLink;
 class QCheckBox;
@@ -34,8 +36,10 @@ public:
     enum Column { kNumber, kName, kValue, kDriveValue, kColumnCount };
 
     // catalogueFolder: where ParamDe.ini and ParamEn.ini lie (the executable's folder).
+    // operations: runs the reads and writes of the list while the windows answer.
     TParameterliste_Frm(DriveLink& link, DialogService& dialogs, StatusSink& mainStatus,
-                        QString catalogueFolder, QWidget* parent = nullptr);
+                        BusOperations& operations, QString catalogueFolder,
+                        QWidget* parent = nullptr);
 
     void FormShow();
     void Read_BtnClick();
@@ -92,13 +96,17 @@ private:
     // Controls off (but Cancel), hourglass, the progress bar over count steps; and back.
     void beginRun(int count);
     void endRun(const QString& account);
-    // One step of a run: the status text and the progress; false once the user cancelled.
+    // One step of a run, asked from its task: the status text and the progress; false once the
+    // user cancelled.
     bool step(const char* key, int position, int number);
+    // Runs the accesses of a list run off the user-interface thread; false when they did not run.
+    bool runAccesses(const std::function<void()>& accesses);
     bool passwordEntered() const;
 
     DriveLink& link_;
     DialogService& dialogs_;
     StatusSink& mainStatus_;
+    BusOperations& operations_;
     QString catalogueFolder_;
     std::vector<CatalogueEntry> entries_;
     // Drive values of the last comparison by row number.

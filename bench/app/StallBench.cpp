@@ -15,12 +15,15 @@
 #include "ConnectionStrip.h"
 #include "EmbeddedLine.h"
 #include "EnduranceTab.h"
+#include "MotorParameterTab.h"
+#include "ParameterTab.h"
 #include "PositionTab.h"
 #include "QuietDialogs.h"
 #include "RunOnDriveSetup.h"
 #include "StallMonitor.h"
 #include "TMain_Frm.h"
 #include "TNetScan_Frm.h"
+#include "TParameterliste_Frm.h"
 #include "TShowSim_Frm.h"
 #include "TrelvikProgram.h"
 
@@ -88,6 +91,15 @@ void StartGeneralTest(TMain_Frm& main) {
     tab.StartAllg_Btn->click();
 }
 
+// The parameter list window opened from the Parameter tab, reading the whole list.
+void StartParameterListRead(TMain_Frm& main) {
+    main.PageControl1->setCurrentWidget(main.TabSheet2);
+    main.TabSheet2->ShowParameterlist_Btn->click();
+    if (auto* list = Find<TParameterliste_Frm>("Parameterliste_Frm")) {
+        list->Read_Btn->click();
+    }
+}
+
 TShowSim_Frm* SimulationWindow(TrelvikProgram& program) {
     return qobject_cast<TShowSim_Frm*>(program.window(QStringLiteral("ShowSim_Frm")));
 }
@@ -136,6 +148,25 @@ const Operation kOperations[] = {
          main.TabSheet3->readrefTab_Btn->click();
      },
      1500},
+    {"parameter_tab_read", true,
+     [](TMain_Frm& main) {
+         main.PageControl1->setCurrentWidget(main.TabSheet2);
+         main.TabSheet2->Read_Btn->click();
+     },
+     500},
+    {"parameter_tab_write", true,
+     [](TMain_Frm& main) {
+         main.PageControl1->setCurrentWidget(main.TabSheet2);
+         main.TabSheet2->Write_Btn->click();
+     },
+     300},
+    {"parameter_list_read", true, StartParameterListRead, 1000},
+    {"motor_set_read", true,
+     [](TMain_Frm& main) {
+         main.PageControl1->setCurrentWidget(main.TabSheet5);
+         main.TabSheet5->GetMotVal_Btn->click();
+     },
+     500},
     {"bus_scan", false,
      [](TMain_Frm&) {
          if (TNetScan_Frm* scan = Find<TNetScan_Frm>("NetScan_Frm")) {

@@ -102,22 +102,6 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
-// Runs the action once from the event loop as soon as the condition holds. A handler that waits
-// with an event loop of its own (the opening of the connection) keeps the test's code from
-// running until it returns; what the test does meanwhile goes through here, as a user's click
-// would.
-void When(QObject* context, std::function<bool()> condition, std::function<void()> action) {
-    auto* poll = new QTimer(context);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, condition, action] {
-        if (condition()) {
-            poll->stop();
-            poll->deleteLater();
-            action();
-        }
-    });
-    poll->start(5);
-}
-
 int OffPulses(const ExchangeRecorder& recorder) {
     int pulses = 0;
     std::uint16_t previous = 0;

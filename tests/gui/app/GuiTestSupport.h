@@ -14,12 +14,14 @@
 #include <QFocusEvent>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -86,6 +88,22 @@ inline void Leave(QWidget* control) {
 inline void Choose(QComboBox* combo, int index) {
     combo->setCurrentIndex(index);
     emit combo->activated(index);
+}
+
+// Runs the action once from the event loop as soon as the condition holds. A handler that waits
+// with an event loop of its own (the opening of the connection, a long read or write) keeps the
+// test's code from running until it returns; what the test does meanwhile goes through here, as a
+// user's click would.
+inline void When(QObject* context, std::function<bool()> condition, std::function<void()> action) {
+    auto* poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, condition, action] {
+        if (condition()) {
+            poll->stop();
+            poll->deleteLater();
+            action();
+        }
+    });
+    poll->start(5);
 }
 
 using ::ExchangeRecorder;

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -126,6 +127,46 @@ private slots:
         QVERIFY(registry.valueExists(QStringLiteral("2")));
     }
 
+    // A cancelled read leaves the grid and the stored values of the last whole read: nothing of a
+    // half read could be saved or written as one list.
+    void cancelledReadKeepsTheLastWholeRead() {
+        list_->Read_Btn->click();
+        const int first = list_->rowOf(1);
+        list_->Grid->item(first, TParameterliste_Frm::kValue)->setText(QStringLiteral("12345"));
+        const QMetaObject::Connection cancel = connect(list_->Progress, &QProgressBar::valueChanged,
+                                                       list_->Cancel_Btn, [this](int position) {
+                                                           if (position == 3) {
+                                                               list_->Cancel_Btn->click();
+                                                           }
+                                                       });
+        list_->Read_Btn->click();
+        disconnect(cancel);
+        QCOMPARE(list_->Step_Lab->text(), Texts::text("ListCancelled"));
+        QCOMPARE(list_->Grid->item(first, TParameterliste_Frm::kValue)->text(),
+                 QStringLiteral("12345"));
+        QCOMPARE(list_->Grid->item(list_->rowOf(922), TParameterliste_Frm::kValue)->text(),
+                 QString::number(DriveValue(922)));
+        Registry registry;
+        QVERIFY(registry.openKey(QStringLiteral("Paramlist"), false));
+        QCOMPARE(registry.readInteger(QStringLiteral("922")), DriveValue(922));
+        QCOMPARE(registry.readInteger(QStringLiteral("1")), DriveValue(1));
+    }
+
+    // Closing the list while it reads stops the read and closes the list once the read ended.
+    void closingDuringAReadClosesTheListAfterIt() {
+        const QMetaObject::Connection close =
+            connect(list_->Progress, &QProgressBar::valueChanged, list_, [this](int position) {
+                if (position == 3) {
+                    list_->close();
+                }
+            });
+        list_->Read_Btn->click();
+        disconnect(close);
+        QVERIFY(!list_->isVisible());
+        QCOMPARE(list_->Step_Lab->text(), Texts::text("ListCancelled"));
+        QVERIFY(p_->recorder->requestsFor(922).empty());
+    }
+
     void cancellingTheTimeOutBoxClosesTheList() {
         QCOMPARE(vdrive::EmbeddedLine::line().injectParameterError(3, 17), vline::LineResult::Ok);
         p_->dialogs.answers.push_back(DialogAnswer::Cancel);
@@ -197,19 +238,28 @@ private slots:
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("liste.kvd"));
         const std::int32_t lower = DriveValue(6);
+        const std::int32_t gain = DriveValue(17, 2);
         WriteText(path, QStringLiteral("[Parameter]\r\n6=%1\r\n1702=%2\r\n")
                             .arg(lower - 1000)
-                            .arg(DriveValue(17, 2) + 1)
+                            .arg(gain + 1)
                             .toUtf8());
         p_->dialogs.fileAnswers.push_back(path);
         list_->Open_Btn->click();
-        QTimer::singleShot(0, list_->Cancel_Btn, &QPushButton::click);
+        // The window shows the second parameter's step while its task waits for the answer.
+        const QMetaObject::Connection cancel = connect(list_->Progress, &QProgressBar::valueChanged,
+                                                       list_->Cancel_Btn, [this](int position) {
+                                                           if (position == 1) {
+                                                               list_->Cancel_Btn->click();
+                                                           }
+                                                       });
         list_->Write_Btn->click();
-        QVERIFY(p_->recorder->writtenParameters().empty());
-        QCOMPARE(DriveValue(6), lower);
-        const QString account = Texts::text("ListCancelled") + QStringLiteral(": 0 ") +
+        disconnect(cancel);
+        QCOMPARE(p_->recorder->writtenParameters(), std::set<int>{6});
+        QCOMPARE(DriveValue(6), lower - 1000);
+        QCOMPARE(DriveValue(17, 2), gain);
+        const QString account = Texts::text("ListCancelled") + QStringLiteral(": 1 ") +
                                 Texts::text("ListWritten") + QStringLiteral("; ") +
-                                Texts::text("ListNotSent") + QStringLiteral(" 6, 1702");
+                                Texts::text("ListNotSent") + QStringLiteral(" 1702");
         QCOMPARE(list_->Step_Lab->text(), account);
         QCOMPARE(p_->dialogs.calls.back().text, account);
         QVERIFY(list_->Write_Btn->isEnabled());

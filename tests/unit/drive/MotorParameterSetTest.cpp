@@ -94,6 +94,28 @@ TEST(MotorParameterSetTest, ATextThatIsNoIntegerStopsTheWriteBeforeAnythingIsSen
     }
 }
 
+// A stop is taken before the next access: the read gives the values before it, the write names
+// the first entry it did not send.
+TEST(MotorParameterSetTest, AStopEndsTheSetBeforeTheNextAccess) {
+    const MotorParameterTable table = FilledTable();
+    FakeDriveLink link;
+    int accesses = 0;
+    const auto afterThree = [&accesses] { return accesses == 3; };
+    const auto count = [&accesses](int) { ++accesses; };
+    const auto values = MotorParameterSet::Read(link, table, count, afterThree);
+    EXPECT_EQ(values.size(), 3u);
+    EXPECT_EQ(link.reads.size(), 3u);
+
+    accesses = 0;
+    const std::vector<QString> texts(33, QStringLiteral("1"));
+    const MotorParameterSet::WriteOutcome outcome =
+        MotorParameterSet::Write(link, table, texts, count, afterThree);
+    EXPECT_EQ(outcome.stoppedAt, 3);
+    EXPECT_TRUE(outcome.failedEntries.empty());
+    ASSERT_EQ(link.writes.size(), 3u);
+    EXPECT_EQ(link.writes[2], (Write{300, 1, 544}));
+}
+
 TEST(MotorParameterSetTest, ServiceCommandsSendTheirFixedValues) {
     const struct {
         const char* name;

@@ -123,6 +123,27 @@ TEST(SetupDownloadTest, AnUnansweredWriteContinuesButIsNotReportedAsWritten) {
     EXPECT_EQ(drive.statusTexts.last(), LookupText(1, "No_write") + " (Parameter#:8)");
 }
 
+// A Stop or a close of the communication cancels a write: nothing more is sent, and the closing
+// text names the write that was cancelled, whatever failed before it.
+TEST(SetupDownloadTest, ACancelledWriteEndsTheDownloadAndIsNamed) {
+    const struct {
+        int failedBefore;
+        int expectedResult;
+    } cases[] = {{0, 999}, {1, 1}};
+    for (const auto& c : cases) {
+        FakeParameterAccess drive;
+        if (c.failedBefore != 0) {
+            drive.writeResults[7] = c.failedBefore;
+        }
+        drive.writeResults[8] = 999;
+        const std::vector<ParameterWrite> sequence = {{7, 1}, {8, 2}, {10, 3}};
+        EXPECT_EQ(DownloadSetupParameters(drive, sequence, {{20, 5}}), c.expectedResult);
+        ASSERT_EQ(drive.writes().size(), 2u);
+        EXPECT_EQ(drive.writes()[1].first, 8);
+        EXPECT_EQ(drive.statusTexts.last(), LookupText(1, "Stop") + " (Parameter#:8)");
+    }
+}
+
 TEST(SetupDownloadTest, AdditionalValuesComeFromTheFilesSectionInAscendingOrder) {
     QTemporaryDir folder;
     const QString path = folder.filePath("old.kvd");
