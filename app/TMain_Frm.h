@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusStepQueue.h"
 #include "DriveConnection.h"
 #include "LanguageSwitch.h"
 #include "MainWindowCompanions.h"
@@ -133,10 +134,12 @@ private:
     std::unique_ptr<DocumentWiring> wiring_;
     std::unique_ptr<LanguageSwitch> language_;
     CyclicValuesDisplay* cyclicDisplay_ = nullptr;
+    BusStepQueue busSteps_;
     PositionControl* positionControl_ = nullptr;
     ControllerGains* controllerGains_ = nullptr;
     std::atomic<bool> visible_ = false;
     bool firstShowDone_ = false;
     bool programEndRequested_ = false;
     bool closed_ = false;
+    bool closeDeferred_ = false;
 };
