@@ -241,16 +241,29 @@ private slots:
         QVERIFY(first(39) < first(18));
         QVERIFY2(stalls.maxStallMs() <= kMaxStallMs, qPrintable(StallText(stalls)));
 
-        // An off pulse holds the bus for 200 ms; a "STOP" 30 ms into it ends it.
+        // An off pulse holds the bus for 200 ms; a "STOP" once the drive has seen the bit low
+        // ends the pulse, and the drive sees the start bit off within a bus cycle.
         Choose(tab.STW_CB, kStart);
-        QTimer::singleShot(30, &tab, [&tab] { Choose(tab.STW_CB, kStop); });
-        QElapsedTimer pulse;
-        pulse.start();
+        QElapsedTimer stopping;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &tab, [&] {
+            if (!stopping.isValid() && !(p.recorder->lastWord(1) & control_word::kOff1)) {
+                stopping.start();
+                Choose(tab.STW_CB, kStop);
+            }
+        });
+        poll.start(1);
         Choose(tab.STW_CB, kOff1);
-        QVERIFY2(pulse.elapsed() < 150, qPrintable(QString::number(pulse.elapsed())));
+        poll.stop();
+        QVERIFY(stopping.isValid());
+        QVERIFY(WaitFor([&p] { return !(p.recorder->lastWord(1) & kStartBit); }, 2000));
+        const qint64 stopMs = stopping.elapsed();
+        QVERIFY2(stopMs <= kMaxStallMs + kBusCycleMs,
+                 qPrintable(QStringLiteral("the drive saw the stop after %1 ms").arg(stopMs) +
+                            MachineLoadText()));
+        // The pulse ended: the bit is back, the start bit stays off.
         QCOMPARE(p.main->session().link.controlWord() & (kStartBit | control_word::kOff1),
                  int{control_word::kOff1});
-        QVERIFY(WaitFor([&p] { return !(p.recorder->lastWord(1) & kStartBit); }, 2000));
         QVERIFY2(stalls.maxStallMs() <= kMaxStallMs, qPrintable(StallText(stalls)));
         QVERIFY(p.dialogs.calls.empty());
     }
