@@ -176,7 +176,11 @@ void TMain_Frm::buildForm() {
                                            *TabSheet1, this);
     language_ = std::make_unique<LanguageSwitch>(
         *this, *strip, *menu, *TabSheet1, *TabSheet2, *controlValues_, dialogs_, texts_,
-        LanguageSwitch::WindowSteps{[this] { retranslate(); }, [this] { RadioGroup1Click(); },
+        LanguageSwitch::WindowSteps{[this] {
+                                        retranslate();
+                                        forgetCyclicStatusText();
+                                    },
+                                    [this] { RadioGroup1Click(); },
                                     [this] { wiring_->refresh(); }});
     retranslate();
 }
@@ -200,6 +204,15 @@ void TMain_Frm::retranslate() {
     TabSheet1->retranslate();
     TabSheet2->retranslate();
     menu->retranslate();
+}
+
+void TMain_Frm::forgetCyclicStatusText() {
+    // The monitoring's last status text and the values not yet shown were written in the
+    // language before the switch; its next reads bring the text in the new one.
+    if (TTimerThread* thread = connection_->session().cyclicThread.get()) {
+        thread->setQuietStatusText(QString());
+    }
+    cyclicDisplay_->discardPending();
 }
 
 void TMain_Frm::showEvent(QShowEvent* event) {

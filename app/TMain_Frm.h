@@ -100,6 +100,7 @@ private:
     void closeRequest();
     void writeSettings();
     void RadioGroup1Click();
+    void forgetCyclicStatusText();
     void PageControl1Change(int index);
     void reportProgress(const char* text);
 
