@@ -1,6 +1,7 @@
 #include "ControllerGains.h"
 
 #include "BusSession.h"
+#include "BusStepQueue.h"
 #include "DialogService.h"
 #include "DriveLink.h"
 #include "DriveParameters.h"
@@ -13,10 +14,11 @@
 #include <QLineEdit>
 #include <QSlider>
 
-ControllerGains::ControllerGains(BusSession& session, DriveLink& link, TMyDocument& document,
-                                 DialogService& dialogs, PositionTab& tab, QObject* parent)
-    : QObject(parent), session_(session), link_(link), document_(document), dialogs_(dialogs),
-      tab_(tab) {}
+ControllerGains::ControllerGains(BusSession& session, DriveLink& link, BusStepQueue& steps,
+                                 TMyDocument& document, DialogService& dialogs, PositionTab& tab,
+                                 QObject* parent)
+    : QObject(parent), session_(session), link_(link), steps_(steps), document_(document),
+      dialogs_(dialogs), tab_(tab) {}
 
 void ControllerGains::connectControls() {
     for (Gain gain : {Gain::PositionP, Gain::PositionI, Gain::SpeedP, Gain::SpeedI}) {
@@ -78,7 +80,8 @@ void ControllerGains::write(Gain gain) {
     if (!ReadInteger(edit(gain)->text(), value)) {
         return;
     }
-    link_.write(ParameterCode(gain), value);
+    const int code = ParameterCode(gain);
+    steps_.run({.onBus = [this, code, value] { link_.write(code, value); }});
 }
 
 QLineEdit* ControllerGains::edit(Gain gain) const {

@@ -1,6 +1,7 @@
 #include "PositionControl.h"
 
 #include "BusSession.h"
+#include "BusStepQueue.h"
 #include "ControlWord.h"
 #include "DialogService.h"
 #include "DriveLink.h"
@@ -31,11 +32,11 @@ constexpr int kAcknowledgeWaitSteps = 11;
 
 } // namespace
 
-PositionControl::PositionControl(BusSession& session, DriveLink& link, TMyDocument& document,
-                                 DialogService& dialogs, PositionTab& tab,
+PositionControl::PositionControl(BusSession& session, DriveLink& link, BusStepQueue& steps,
+                                 TMyDocument& document, DialogService& dialogs, PositionTab& tab,
                                  const TRadioGroup& masterTelegram, QObject* parent)
-    : QObject(parent), session_(session), link_(link), document_(document), dialogs_(dialogs),
-      tab_(tab), masterTelegram_(masterTelegram) {}
+    : QObject(parent), session_(session), link_(link), steps_(steps), document_(document),
+      dialogs_(dialogs), tab_(tab), masterTelegram_(masterTelegram) {}
 
 void PositionControl::setParameterTabControls(QLineEdit* target, QLineEdit* actualPosition) {
     parameterTarget_ = target;
@@ -68,8 +69,20 @@ void PositionControl::enableTargetEdits(bool enabled) {
 
 void PositionControl::STW_CBChange() {
     const int command = tab_.STW_CB->currentIndex();
-    traversing_task::ApplyCommand(link_, command);
-    showCommand(command);
+    if (!traversing_task::NeedsTheBus(command)) {
+        if (command == traversing_task::kStopCommand) {
+            steps_.requestStop();
+        }
+        traversing_task::ApplyCommand(link_, command);
+        showCommand(command);
+        return;
+    }
+    steps_.run({.onBus =
+                    [this, command] {
+                        traversing_task::ApplyCommand(link_, command,
+                                                      [this] { return steps_.stopRequested(); });
+                    },
+                .then = [this, command] { showCommand(command); }});
 }
 
 void PositionControl::showCommand(int command) {
@@ -89,20 +102,27 @@ void PositionControl::Sollpos_EDExit(QLineEdit& edit) {
         edit.setText(QStringLiteral("0"));
         return;
     }
-    {
-        const CriticalSectionLock lock = link_.hold();
-        document_.SetTargetPosition(target);
-    }
+    document_.SetTargetPosition(target);
     sendTarget(target);
 }
 
 void PositionControl::sendTarget(std::int32_t target) {
-    if (usesParameterForSetPoints()) {
-        link_.write(drive_parameter::kTargetPosition, target);
+    // The new-set-point edge follows the target's write, for the command shown by then.
+    const auto startNewTarget = [this] {
+        if (tab_.STW_CB->currentIndex() == traversing_task::kStartCommand) {
+            traversing_task::StartNewTarget(link_);
+        }
+    };
+    if (!usesParameterForSetPoints()) {
+        startNewTarget();
+        return;
     }
-    if (tab_.STW_CB->currentIndex() == 1) {
-        traversing_task::StartNewTarget(link_);
-    }
+    steps_.run({.onBus = [this, target] { link_.write(drive_parameter::kTargetPosition, target); },
+                .then = startNewTarget});
+}
+
+void PositionControl::writeParameter(int code, std::int32_t value) {
+    steps_.run({.onBus = [this, code, value] { link_.write(code, value); }});
 }
 
 void PositionControl::Sollgesch_EDExit() {
@@ -122,13 +142,14 @@ void PositionControl::Sollgesch_EDExit() {
     if (!usesParameterForSetPoints()) {
         return;
     }
-    std::optional<BusSession::ParameterRefusal> refusal;
-    {
-        const CriticalSectionLock lock = link_.hold();
-        session_.lastRefusal.reset();
-        link_.write(drive_parameter::kRelativeSpeed, SetupCodes::RelativeSpeedForLeave(percent));
-        refusal = session_.lastRefusal;
-    }
+    const std::int32_t value = SetupCodes::RelativeSpeedForLeave(percent);
+    steps_.run({.before = [this] { session_.lastRefusal.reset(); },
+                .onBus = [this, value] { link_.write(drive_parameter::kRelativeSpeed, value); },
+                .then = [this] { showSpeedRefusal(); }});
+}
+
+void PositionControl::showSpeedRefusal() {
+    const std::optional<BusSession::ParameterRefusal>& refusal = session_.lastRefusal;
     if (refusal && refusal->parameter == drive_parameter::kRelativeSpeed) {
         tab_.showSpeedRefusal(
             Texts::text(QStringLiteral("SpeedRefused")) +
@@ -182,7 +203,7 @@ void PositionControl::anfangEnd_EDExit(const QString& text) {
         return;
     }
     document_.SetLowerLimit(limit);
-    link_.write(drive_parameter::kLowerSoftwareLimit, limit);
+    writeParameter(drive_parameter::kLowerSoftwareLimit, limit);
 }
 
 void PositionControl::EndeEnd_EDExit(const QString& text) {
@@ -191,7 +212,7 @@ void PositionControl::EndeEnd_EDExit(const QString& text) {
         return;
     }
     document_.SetUpperLimit(limit);
-    link_.write(drive_parameter::kUpperSoftwareLimit, limit);
+    writeParameter(drive_parameter::kUpperSoftwareLimit, limit);
 }
 
 void PositionControl::markReleased(PositionBar::Mark mark, int left) {
@@ -204,11 +225,11 @@ void PositionControl::markReleased(PositionBar::Mark mark, int left) {
         break;
     case PositionBar::Mark::LowerLimit:
         document_.SetLowerLimit(position);
-        link_.write(drive_parameter::kLowerSoftwareLimit, position);
+        writeParameter(drive_parameter::kLowerSoftwareLimit, position);
         break;
     case PositionBar::Mark::UpperLimit:
         document_.SetUpperLimit(position);
-        link_.write(drive_parameter::kUpperSoftwareLimit, position);
+        writeParameter(drive_parameter::kUpperSoftwareLimit, position);
         break;
     }
 }

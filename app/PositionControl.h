@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class BusSession;
+class BusStepQueue;
 class DriveLink;
 class DialogService;
 class PositionTab;
@@ -19,13 +20,18 @@ class TRadioGroup;
 // selection, the position scale and the draggable marks, jogging and the acknowledge loop. Each
 // reaches the drive through the drive link. Texts that are not integers are reported and send
 // nothing.
+//
+// Changes of the control word and of the process data take effect at once; parameter writes and
+// the commands that hold the bus through a pause run as steps of the bus step queue, so the
+// window never waits for the bus. "STOP" clears the start bit at the click, also while a step
+// runs, and ends an off pulse under way.
 class PositionControl : public QObject {
     Q_OBJECT
 
 public:
-    PositionControl(BusSession& session, DriveLink& link, TMyDocument& document,
-                    DialogService& dialogs, PositionTab& tab, const TRadioGroup& masterTelegram,
-                    QObject* parent = nullptr);
+    PositionControl(BusSession& session, DriveLink& link, BusStepQueue& steps,
+                    TMyDocument& document, DialogService& dialogs, PositionTab& tab,
+                    const TRadioGroup& masterTelegram, QObject* parent = nullptr);
 
     // Controls of the Parameter tab that the commands enable and disable: its target edit and
     // the actual-position edit.
@@ -56,11 +62,14 @@ private:
     bool readInteger(const QString& text, int& value);
     bool usesParameterForSetPoints() const;
     void sendTarget(std::int32_t target);
+    void writeParameter(int code, std::int32_t value);
+    void showSpeedRefusal();
     void enableTargetEdits(bool enabled);
     void acknowledgeWait();
 
     BusSession& session_;
     DriveLink& link_;
+    BusStepQueue& steps_;
     TMyDocument& document_;
     DialogService& dialogs_;
     PositionTab& tab_;

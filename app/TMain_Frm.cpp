@@ -27,6 +27,7 @@
 #include "TRadioGroup.h"
 #include "TVersionInformation.h"
 #include "Texts.h"
+#include "UiDispatcher.h"
 #include "UiEvents.h"
 
 #include <QAction>
@@ -172,14 +173,18 @@ void TMain_Frm::buildForm() {
 
     controlValues_ = std::make_unique<ControlValueStore>(*strip, *TabSheet1, *TabSheet2);
     cyclicDisplay_ = new CyclicValuesDisplay(*TabSheet1, *TabSheet2, *StatusBar1, this);
-    positionControl_ = new PositionControl(session, session.link, document_, dialogs_, *TabSheet1,
-                                           *strip->RadioGroup1, this);
+    positionControl_ = new PositionControl(session, session.link, busSteps_, document_, dialogs_,
+                                           *TabSheet1, *strip->RadioGroup1, this);
     positionControl_->setParameterTabControls(TabSheet2->Sollpos2_ED, TabSheet2->Lageist_ED);
-    controllerGains_ =
-        new ControllerGains(session, session.link, document_, dialogs_, *TabSheet1, this);
+    controllerGains_ = new ControllerGains(session, session.link, busSteps_, document_, dialogs_,
+                                           *TabSheet1, this);
     language_ = std::make_unique<LanguageSwitch>(
         *this, *strip, *menu, *TabSheet1, *TabSheet2, *controlValues_, dialogs_, texts_,
-        LanguageSwitch::WindowSteps{[this] { retranslate(); }, [this] { RadioGroup1Click(); },
+        LanguageSwitch::WindowSteps{[this] {
+                                        retranslate();
+                                        forgetCyclicStatusText();
+                                    },
+                                    [this] { RadioGroup1Click(); },
                                     [this] { wiring_->refresh(); }});
     retranslate();
 }
@@ -203,6 +208,15 @@ void TMain_Frm::retranslate() {
     TabSheet1->retranslate();
     TabSheet2->retranslate();
     menu->retranslate();
+}
+
+void TMain_Frm::forgetCyclicStatusText() {
+    // The monitoring's last status text and the values not yet shown were written in the
+    // language before the switch; its next reads bring the text in the new one.
+    if (TTimerThread* thread = connection_->session().cyclicThread.get()) {
+        thread->setQuietStatusText(QString());
+    }
+    cyclicDisplay_->discardPending();
 }
 
 void TMain_Frm::showEvent(QShowEvent* event) {
@@ -274,6 +288,19 @@ void TMain_Frm::FirstShow() {
 }
 
 void TMain_Frm::closeEvent(QCloseEvent* event) {
+    if (UiDispatcher::handOverRunning()) {
+        // A worker (the cyclic thread showing its values) waits for the operation under way on
+        // this thread, and the close waits for that worker: it comes once the operation returned.
+        event->ignore();
+        if (!closeDeferred_) {
+            closeDeferred_ = true;
+            UiDispatcher::afterHandOvers([this] {
+                closeDeferred_ = false;
+                close();
+            });
+        }
+        return;
+    }
     if (connection_->busy()) {
         // The opening or closing under way still uses the thread and the facade: it gives way
         // first (its transactions now end at once), then closes the window.
@@ -294,6 +321,7 @@ void TMain_Frm::closeRequest() {
     // endurance tests and a run on the drive end first, so that none of their exchanges comes
     // after that one.
     setCursor(Qt::WaitCursor);
+    busSteps_.close();
     TabSheet4->endTests();
     companions_.endDriveRuns();
     connection_->beginClose();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusStepQueue.h"
 #include "DriveConnection.h"
 #include "LanguageSwitch.h"
 #include "MainWindowCompanions.h"
@@ -102,6 +103,7 @@ private:
     void closeRequest();
     void writeSettings();
     void RadioGroup1Click();
+    void forgetCyclicStatusText();
     void PageControl1Change(int index);
     void reportProgress(const char* text);
 
@@ -137,10 +139,12 @@ private:
     std::unique_ptr<DocumentWiring> wiring_;
     std::unique_ptr<LanguageSwitch> language_;
     CyclicValuesDisplay* cyclicDisplay_ = nullptr;
+    BusStepQueue busSteps_;
     PositionControl* positionControl_ = nullptr;
     ControllerGains* controllerGains_ = nullptr;
     std::atomic<bool> visible_ = false;
     bool firstShowDone_ = false;
     bool programEndRequested_ = false;
     bool closed_ = false;
+    bool closeDeferred_ = false;
 };

@@ -9,6 +9,16 @@ void DriveLink::changeControlWord(const std::function<std::int16_t(std::int16_t)
     setControlWord(change(controlWord()));
 }
 
+void DriveLink::changeOutgoingProcessData(const std::function<void(PPO2&)>& change) {
+    const CriticalSectionLock lock = hold();
+    PPO2 telegram = outgoing();
+    change(telegram);
+    for (std::int16_t PPO2::*word :
+         {&PPO2::PZD1, &PPO2::PZD2, &PPO2::PZD3, &PPO2::PZD4, &PPO2::PZD5, &PPO2::PZD6}) {
+        setOutgoingWord(word, telegram.*word);
+    }
+}
+
 void DriveLink::setControlWordBits(std::uint16_t bits, bool set) {
     changeControlWord([bits, set](std::int16_t word) {
         return set ? control_word::Set(word, bits) : control_word::Clear(word, bits);
@@ -110,6 +120,11 @@ void BusDriveLink::setOutgoingWord(std::int16_t PPO2::*word, std::int16_t value)
 void BusDriveLink::changeControlWord(const std::function<std::int16_t(std::int16_t)>& change) {
     const std::lock_guard telegrams(telegramsMutex_);
     outgoing_.PZD1 = change(outgoing_.PZD1);
+}
+
+void BusDriveLink::changeOutgoingProcessData(const std::function<void(PPO2&)>& change) {
+    const std::lock_guard telegrams(telegramsMutex_);
+    change(outgoing_);
 }
 
 void BusDriveLink::setReceivedWord(std::int16_t PPO2::*word, std::int16_t value) {

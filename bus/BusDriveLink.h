@@ -46,6 +46,7 @@ public:
     void setSpeedSetPoint(std::int32_t value) override;
     void setCurrentLimit(std::int32_t value) override;
     void changeControlWord(const std::function<std::int16_t(std::int16_t)>& change) override;
+    void changeOutgoingProcessData(const std::function<void(PPO2&)>& change) override;
 
 private:
     // The request a transaction sends: the outgoing telegram with IND (and the value) set,

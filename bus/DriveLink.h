@@ -64,5 +64,8 @@ public:
     virtual void changeControlWord(const std::function<std::int16_t(std::int16_t)>& change);
     // Sets or clears bits of the control word in one locked step.
     void setControlWordBits(std::uint16_t bits, bool set);
+    // Changes process-data words (PZD1 to PZD6) of the outgoing telegram in one step: no exchange
+    // carries only some of the changes.
+    virtual void changeOutgoingProcessData(const std::function<void(PPO2&)>& change);
     std::uint16_t statusWord() { return static_cast<std::uint16_t>(received().PZD1); }
 };

@@ -30,6 +30,9 @@ public:
     void changeControlWord(const std::function<std::int16_t(std::int16_t)>& change) override {
         link_.changeControlWord(change);
     }
+    void changeOutgoingProcessData(const std::function<void(PPO2&)>& change) override {
+        link_.changeOutgoingProcessData(change);
+    }
     void setTargetPosition(std::int32_t value) override { link_.setTargetPosition(value); }
     void setSpeedSetPoint(std::int32_t value) override { link_.setSpeedSetPoint(value); }
     void setCurrentLimit(std::int32_t value) override { link_.setCurrentLimit(value); }

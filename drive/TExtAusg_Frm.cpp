@@ -2,8 +2,8 @@
 
 #include "DriveLink.h"
 #include "FormHelpers.h"
+#include "OffUiThread.h"
 #include "Texts.h"
-#include "UiEvents.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -159,12 +160,17 @@ void TExtAusg_Frm::showEvent(QShowEvent* event) {
 }
 
 void TExtAusg_Frm::readMasks() {
+    std::array<ParameterResult, kOutputs> reads;
+    onBus([this, &reads] {
+        for (int k = 0; k < kOutputs; ++k) {
+            reads[k] = link_.read(kOutputMasks, k + 1, false);
+        }
+    });
     for (int k = 0; k < kOutputs; ++k) {
         // An unanswered read keeps the mask the program had.
-        const ParameterResult read = link_.read(kOutputMasks, k + 1, false);
-        known_[k] = read.answered();
+        known_[k] = reads[k].answered();
         if (known_[k]) {
-            masks_[k] = read.value;
+            masks_[k] = reads[k].value;
         }
     }
     {
@@ -216,13 +222,15 @@ void TExtAusg_Frm::setControlsEnabled(bool enabled) {
 void TExtAusg_Frm::writeMasks() {
     const WaitCursor wait;
     setControlsEnabled(false);
-    for (int k = 0; k < kOutputs; ++k) {
-        if (!known_[k]) {
-            continue;
+    const std::array<std::int32_t, kOutputs> masks = masks_;
+    const std::array<bool, kOutputs> known = known_;
+    onBus([this, &masks, &known] {
+        for (int k = 0; k < kOutputs; ++k) {
+            if (known[k]) {
+                link_.writeElement(kOutputMasks, k + 1, masks[k]);
+            }
         }
-        link_.writeElement(kOutputMasks, k + 1, masks_[k]);
-        ProcessPendingEvents();
-    }
+    });
     // What was written is what Cancel goes back to from now on.
     copy_ = masks_;
 }
@@ -240,6 +248,16 @@ void TExtAusg_Frm::Apply_BtnClick() {
 }
 
 void TExtAusg_Frm::reject() {
+    // Escape and the window's close wait until the exchange under way has ended.
+    if (onBus_) {
+        return;
+    }
     masks_ = copy_;
     QDialog::reject();
+}
+
+void TExtAusg_Frm::onBus(const std::function<void()>& exchange) {
+    onBus_ = true;
+    const QScopeGuard done([this] { onBus_ = false; });
+    RunOffUiThread(exchange);
 }

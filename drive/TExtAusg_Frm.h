@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class DriveLink;
 class QComboBox;
@@ -20,6 +21,7 @@ class QRadioButton;
 // program's own, the ones the setup upload reads and the download writes. OK and Apply write only
 // the masks the window read from the drive or the user changed: a mask whose read failed holds a
 // value the drive may no longer have, and writing it would change an output behind the user's back.
+// The reads and writes run off the window's thread with the window's controls off.
 class TExtAusg_Frm : public RetranslatingWindow<QDialog> {
     Q_OBJECT
 
@@ -62,6 +64,9 @@ private:
     void buttonClicked(int bit, Use use);
     void writeMasks();
     void setControlsEnabled(bool enabled);
+    // Runs the exchange off the window's thread while the window keeps answering; its controls
+    // are off meanwhile.
+    void onBus(const std::function<void()>& exchange);
 
     DriveLink& link_;
     std::array<std::int32_t, kOutputs>& masks_;
@@ -71,4 +76,5 @@ private:
     std::array<bool, kOutputs> known_{};
     std::array<QRadioButton*, 3 * kBits> radioButtons_{};
     std::array<QLabel*, 3> headings_{};
+    bool onBus_ = false;
 };

@@ -2,7 +2,7 @@
 
 #include "DriveLink.h"
 #include "FormHelpers.h"
-#include "UiEvents.h"
+#include "OffUiThread.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -83,7 +84,7 @@ TExtEing_Frm::TExtEing_Frm(DriveLink& link, std::array<std::uint8_t, kInputs>& i
     Apply_Btn = buttons.apply;
 
     connect(OK_Btn, &QPushButton::clicked, this, &TExtEing_Frm::OK_BtnClick);
-    connect(Cancel_Btn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Cancel_Btn, &QPushButton::clicked, this, &TExtEing_Frm::reject);
     connect(Apply_Btn, &QPushButton::clicked, this, &TExtEing_Frm::Apply_BtnClick);
     retranslate();
 }
@@ -136,8 +137,33 @@ void TExtEing_Frm::writeInputs() {
         // A function number the list does not know stays as the drive reported it.
         const int number = function >= 0 ? function : inputs_[k] & ~kInverted & 0xFF;
         inputs_[k] = static_cast<std::uint8_t>(number | (inv_CB[k]->isChecked() ? kInverted : 0));
-        link_.writeElement(kInputFunctions, k + 1, inputs_[k]);
-        ProcessPendingEvents();
+    }
+    // The writes run off the window's thread; the window answers meanwhile with its controls off.
+    writing_ = true;
+    const std::array<QWidget*, 4> controls = {ExtEing_GrB, OK_Btn, Cancel_Btn, Apply_Btn};
+    std::array<bool, 4> enabled{};
+    for (std::size_t n = 0; n < controls.size(); ++n) {
+        enabled[n] = controls[n]->isEnabled();
+        controls[n]->setEnabled(false);
+    }
+    const QScopeGuard restore([&] {
+        for (std::size_t n = 0; n < controls.size(); ++n) {
+            controls[n]->setEnabled(enabled[n]);
+        }
+        writing_ = false;
+    });
+    const std::array<std::uint8_t, kInputs> inputs = inputs_;
+    RunOffUiThread([this, &inputs] {
+        for (int k = 0; k < kInputs; ++k) {
+            link_.writeElement(kInputFunctions, k + 1, inputs[k]);
+        }
+    });
+}
+
+void TExtEing_Frm::reject() {
+    // Escape and the window's close wait until the writes have ended.
+    if (!writing_) {
+        QDialog::reject();
     }
 }
 

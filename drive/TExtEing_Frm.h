@@ -16,7 +16,8 @@ class QPushButton;
 
 // "Ext. Eingänge": the functions of the drive's four digital inputs (parameter 31, index 1-4).
 // Each input byte holds the function number in bits 0-6 and "inverted" in bit 7; the bytes are
-// the program's own, the ones the setup upload reads and the download writes.
+// the program's own, the ones the setup upload reads and the download writes. OK and Apply write
+// them off the window's thread.
 class TExtEing_Frm : public RetranslatingWindow<QDialog> {
     Q_OBJECT
 
@@ -32,6 +33,7 @@ public:
 
     void OK_BtnClick();
     void Apply_BtnClick();
+    void reject() override;
 
     QGroupBox* ExtEing_GrB;
     std::array<QLabel*, kInputs> Eingang_Lab{};
@@ -54,4 +56,5 @@ private:
 
     DriveLink& link_;
     std::array<std::uint8_t, kInputs>& inputs_;
+    bool writing_ = false;
 };

@@ -14,26 +14,32 @@ namespace {
 constexpr int kReferencePauseMs = 10;
 constexpr int kPauseSliceMs = 10;
 
+std::int16_t Started(std::int16_t word) {
+    namespace cw = control_word;
+    return cw::Toggle(
+        cw::Set(cw::Clear(word, cw::kReference), cw::kEnableOperation | cw::kNoIntermediateStop),
+        cw::kNewSetPoint);
+}
+
+std::int16_t Stopped(std::int16_t word) {
+    return control_word::Clear(word, control_word::kReference | control_word::kEnableOperation);
+}
+
 } // namespace
 
 void Start(DriveLink& link) {
-    namespace cw = control_word;
-    const CriticalSectionLock lock = link.hold();
-    const std::int16_t word = cw::Clear(link.controlWord(), cw::kReference);
-    link.setControlWord(cw::Toggle(cw::Set(word, cw::kEnableOperation | cw::kNoIntermediateStop),
-                                   cw::kNewSetPoint));
+    link.changeControlWord(Started);
 }
 
 void Stop(DriveLink& link) {
-    namespace cw = control_word;
-    const CriticalSectionLock lock = link.hold();
-    link.setControlWord(cw::Clear(link.controlWord(), cw::kReference | cw::kEnableOperation));
+    link.changeControlWord(Stopped);
 }
 
 void StartNewTarget(DriveLink& link) {
-    const CriticalSectionLock lock = link.hold();
-    link.setControlWord(static_cast<std::int16_t>(
-        control_word::AfterNewTarget(static_cast<std::uint16_t>(link.controlWord()))));
+    link.changeControlWord([](std::int16_t word) {
+        return static_cast<std::int16_t>(
+            control_word::AfterNewTarget(static_cast<std::uint16_t>(word)));
+    });
 }
 
 void SelectBlock(DriveLink& link, bool ppo2, int block) {
@@ -53,19 +59,25 @@ void PulseOff(DriveLink& link, std::uint16_t bit, const std::function<bool()>& s
     link.setControlWordBits(bit, true);
 }
 
+bool NeedsTheBus(int command) {
+    return command == kReferenceCommand || command == kOff1Command || command == kOff2Command ||
+           command == kOff3Command;
+}
+
 void ApplyCommand(DriveLink& link, int command, const std::function<bool()>& stopped) {
     namespace cw = control_word;
-    const CriticalSectionLock lock = link.hold();
-    const std::int16_t word = cw::Clear(link.controlWord(), cw::kReference);
-    link.setControlWord(word);
     switch (command) {
-    case kReferenceCommand:
-        link.setControlWord(cw::Clear(word, cw::kEnableOperation));
+    case kReferenceCommand: {
+        const CriticalSectionLock lock = link.hold();
+        link.changeControlWord([](std::int16_t word) {
+            return cw::Clear(word, cw::kReference | cw::kEnableOperation);
+        });
         link.setReceivedWord(&PPO2::PZD1,
                              cw::Set(link.received().PZD1, status_word::kTraversingJobActive));
         SleepMilliseconds(kReferencePauseMs);
         link.setControlWordBits(cw::kReference, true);
         break;
+    }
     case kStartCommand:
         Start(link);
         break;
@@ -73,18 +85,21 @@ void ApplyCommand(DriveLink& link, int command, const std::function<bool()>& sto
         Stop(link);
         break;
     case kOff1Command:
-        PulseOff(link, cw::kOff1, stopped);
-        break;
     case kOff2Command:
-        PulseOff(link, cw::kOff2, stopped);
+    case kOff3Command: {
+        const std::uint16_t bits[] = {cw::kOff1, cw::kOff2, cw::kOff3};
+        const CriticalSectionLock lock = link.hold();
+        link.setControlWordBits(cw::kReference, false);
+        PulseOff(link, bits[command - kOff1Command], stopped);
         break;
-    case kOff3Command:
-        PulseOff(link, cw::kOff3, stopped);
-        break;
+    }
     case kIntermediateStopCommand:
-        link.setControlWord(cw::Clear(word, cw::kNoIntermediateStop));
+        link.changeControlWord([](std::int16_t word) {
+            return cw::Clear(word, cw::kReference | cw::kNoIntermediateStop);
+        });
         break;
     default:
+        link.setControlWordBits(cw::kReference, false);
         break;
     }
 }

@@ -6,8 +6,8 @@
 class DriveLink;
 
 // The control-word steps that start and stop the drive's traversing tasks, as the Position tab
-// and the command line give them. Each changes the outgoing telegram under the bus lock; the next
-// exchange carries it to the drive.
+// and the command line give them. Each changes the outgoing telegram in one step, without waiting
+// for an exchange of another thread; the next exchange carries it to the drive.
 namespace traversing_task {
 
 // "START": bit 11 cleared, the start bit (4) and bit 5 set, bit 6 toggled. The edge of bit 6
@@ -43,8 +43,12 @@ enum Command {
 // The bus part of picking a command of that list (-1: none): the referencing bit goes off, then
 // the command's bits as above; "Referenzieren" clears the start bit, marks a traversing task in
 // the last received status word and sets the referencing bit after a short pause;
-// "Zwischenhalt" clears bit 5. stopped as for PulseOff.
+// "Zwischenhalt" clears bit 5. stopped as for PulseOff. "START", "STOP" and "Zwischenhalt" only
+// change the outgoing control word, at once; the others hold the bus through their pauses.
 void ApplyCommand(DriveLink& link, int command, const std::function<bool()>& stopped = {});
+// True for the commands that hold the bus (referencing and the off pulses): a window runs them
+// off its own thread.
+bool NeedsTheBus(int command);
 // Percent of the reference speed in the process data's units, 16384 = 100 %, truncated.
 std::int32_t ProcessDataSpeed(int percent);
 

@@ -75,11 +75,13 @@ void TPZDManu_Frm::Ueber_BtnClick() {
         }
         words[n] = static_cast<std::int16_t>(value & 0xFFFF);
     }
-    // All six words in one step: no exchange of another thread sends only some of them.
-    const CriticalSectionLock lock = link_.hold();
-    for (int n = 0; n < kWordCount; ++n) {
-        link_.setOutgoingWord(kWords[n], words[n]);
-    }
+    // All six words in one step: no exchange of another thread sends only some of them, and the
+    // window does not wait for an exchange under way.
+    link_.changeOutgoingProcessData([&words](PPO2& telegram) {
+        for (int n = 0; n < kWordCount; ++n) {
+            telegram.*kWords[n] = words[n];
+        }
+    });
 }
 
 void TPZDManu_Frm::showEvent(QShowEvent* event) {

@@ -17,7 +17,7 @@ class QPushButton;
 
 // The process-data words of the outgoing telegram typed by hand in hexadecimal: the control word
 // PZD1 and the set-point words PZD2 to PZD6. "Übernehmen" puts all six into the outgoing telegram
-// in one step under the bus lock; every later exchange carries them until something else changes
+// in one step; every later exchange carries them until something else changes
 // those words. With PPO2 the bus facade puts its set-points into PZD2 to PZD5 on the way. A text
 // that is not a hexadecimal number is refused with a box naming its word, and no word changes.
 class TPZDManu_Frm : public RetranslatingWindow<QDialog> {

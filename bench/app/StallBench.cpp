@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -119,6 +120,19 @@ void PrepareRunOnDrive(TrelvikProgram& program, QuietDialogs& dialogs) {
     dialogs.agree = true;
 }
 
+// "START" and a target far away on the Position tab: the target's write goes out while the
+// monitoring reads, and the drive moves until the close.
+void StartMove(TMain_Frm& main) {
+    constexpr int kStartCommand = 1;
+    PositionTab& tab = *main.TabSheet1;
+    tab.STW_CB->setCurrentIndex(kStartCommand);
+    emit tab.STW_CB->activated(kStartCommand);
+    const double position = vdrive::EmbeddedLine::drive()->status().position;
+    tab.Sollpos_ED->setText(QString::number(static_cast<long long>(position) + 5000));
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(tab.Sollpos_ED, &leave);
+}
+
 const Operation kOperations[] = {
     {"connect", false, [](TMain_Frm& main) { main.strip->Init_Btn->click(); }, 3000},
     {"autoinit", false,
@@ -167,6 +181,7 @@ const Operation kOperations[] = {
          main.TabSheet5->GetMotVal_Btn->click();
      },
      500},
+    {"position_move", true, StartMove, 3000},
     {"bus_scan", false,
      [](TMain_Frm&) {
          if (TNetScan_Frm* scan = Find<TNetScan_Frm>("NetScan_Frm")) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -25,6 +26,33 @@ struct PendingOperations {
 PendingOperations& Pending() {
     static PendingOperations pending;
     return pending;
+}
+
+// The hand-overs running on the user-interface thread (nested when one processes events that run
+// another) and what waits for them to return; only that thread touches them.
+struct RunningHandOvers {
+    int depth = 0;
+    std::vector<std::function<void()>> afterwards;
+};
+
+RunningHandOvers& Running() {
+    static RunningHandOvers running;
+    return running;
+}
+
+void ExecuteHandOver(UiHandOver& handOver) {
+    RunningHandOvers& running = Running();
+    ++running.depth;
+    // Keeps what the operation threw for its worker; it does not throw here.
+    handOver.execute();
+    if (--running.depth > 0) {
+        return;
+    }
+    std::vector<std::function<void()>> afterwards;
+    afterwards.swap(running.afterwards);
+    for (const std::function<void()>& operation : afterwards) {
+        operation();
+    }
 }
 
 void ScheduleDrain() {
@@ -88,7 +116,7 @@ bool UiDispatcher::runAndWait(std::function<void()> operation) {
     if (caller && !caller->beginHandOver(handOver)) {
         return false;
     }
-    Enqueue([handOver] { handOver->execute(); });
+    Enqueue([handOver] { ExecuteHandOver(*handOver); });
     if (caller) {
         caller->handOverQueued();
     }
@@ -100,6 +128,18 @@ bool UiDispatcher::runAndWait(std::function<void()> operation) {
         std::rethrow_exception(error);
     }
     return outcome == UiHandOver::Outcome::Done;
+}
+
+bool UiDispatcher::handOverRunning() {
+    return onUiThread() && Running().depth > 0;
+}
+
+void UiDispatcher::afterHandOvers(std::function<void()> operation) {
+    if (handOverRunning()) {
+        Running().afterwards.push_back(std::move(operation));
+    } else {
+        operation();
+    }
 }
 
 void UiDispatcher::runPending() {

@@ -27,6 +27,15 @@ public:
     // exception thrown by the operation is raised again in the calling thread.
     static bool runAndWait(std::function<void()> operation);
 
+    // User-interface thread: true while an operation handed over by runAndWait runs, that is while
+    // a worker waits for this thread. Whatever waits for that worker to end must not start now.
+    static bool handOverRunning();
+    // User-interface thread: runs the operation at once when no hand-over runs, otherwise once
+    // the outermost running hand-over has returned (its worker no longer waits then). For an
+    // action that waits for a worker, such as the program's close, when it comes from the events
+    // a hand-over processes.
+    static void afterHandOvers(std::function<void()> operation);
+
     // User-interface thread: runs every operation queued so far (the event loop does this on its
     // own; a user-interface thread that waits for a worker calls it so the worker's hand-overs
     // still run).

@@ -1,4 +1,5 @@
 #include "BusSession.h"
+#include "BusStepQueue.h"
 #include "FakeDriveLink.h"
 #include "LookupText.h"
 #include "PositionControl.h"
@@ -22,12 +23,13 @@ class PositionControlLinkTest : public QObject {
     struct Fixture {
         BusSession session;
         FakeDriveLink link;
+        BusStepQueue steps;
         TMyDocument document;
         ScriptedDialogService dialogs;
         PositionTab tab;
         TRadioGroup masterTelegram{QStringLiteral("Mastertelegramm"),
                                    {QStringLiteral("PPO1"), QStringLiteral("PPO2")}};
-        PositionControl control{session, link, document, dialogs, tab, masterTelegram};
+        PositionControl control{session, link, steps, document, dialogs, tab, masterTelegram};
 
         Fixture() {
             masterTelegram.setItemIndex(1);

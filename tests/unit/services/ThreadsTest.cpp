@@ -17,6 +17,7 @@
 #include <iostream>
 #include <sched.h>
 #include <stdexcept>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -303,6 +304,41 @@ TEST(UiDispatcherTest, WaitForRunsTheHandOverOfAWorkerThatIsEnding) {
     }
     EXPECT_TRUE(result);
     EXPECT_TRUE(ranOnUi);
+}
+
+// The program's close comes from the events that a hand-over processes (a timer, the window
+// manager) and waits for the worker, which waits for that hand-over: it is put off until the
+// hand-over has returned, and then ends the worker.
+TEST(UiDispatcherTest, AnEndAskedForInsideAHandOverComesOnceTheHandOverReturned) {
+    std::vector<std::string> steps;
+    bool runningInside = false;
+    bool runningAfter = true;
+    LambdaThread thread([&](LambdaThread& self) {
+        while (!self.terminated()) {
+            UiDispatcher::runAndWait([&] {
+                if (!steps.empty()) {
+                    return;
+                }
+                runningInside = UiDispatcher::handOverRunning();
+                UiDispatcher::afterHandOvers([&] {
+                    runningAfter = UiDispatcher::handOverRunning();
+                    steps.push_back("end");
+                    thread.terminate();
+                    thread.waitFor();
+                });
+                steps.push_back("hand-over returns");
+            });
+        }
+    });
+    Watchdog watchdog("an end asked for inside a hand-over");
+    thread.resume();
+    ASSERT_TRUE(WaitUntil([&] { return thread.finished(); }, true));
+    EXPECT_EQ(steps, (std::vector<std::string>{"hand-over returns", "end"}));
+    EXPECT_TRUE(runningInside);
+    EXPECT_FALSE(runningAfter);
+    bool ranAtOnce = false;
+    UiDispatcher::afterHandOvers([&] { ranAtOnce = true; });
+    EXPECT_TRUE(ranAtOnce);
 }
 
 TEST(UiDispatcherTest, AHandOverWithoutCallerIsWaitedForAndRun) {
