@@ -88,20 +88,6 @@ TNetScan_Frm* NetScan() {
     return nullptr;
 }
 
-// Processes events until the condition holds or the time is up; true when it held.
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 int OffPulses(const ExchangeRecorder& recorder) {
     int pulses = 0;
     std::uint16_t previous = 0;

@@ -11,9 +11,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QString>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
@@ -88,6 +91,21 @@ inline void Leave(QWidget* control) {
 inline void Choose(QComboBox* combo, int index) {
     combo->setCurrentIndex(index);
     emit combo->activated(index);
+}
+
+// Processes events until the condition holds or the time is up; true when it held. It looks
+// every millisecond, so a test can time what it waits for.
+inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 // Runs the action once from the event loop as soon as the condition holds. A handler that waits

@@ -37,20 +37,6 @@ constexpr int kStart = 1;
 constexpr int kStop = 2;
 constexpr int kOff1 = 3;
 
-// Processes events until the condition holds or the time is up; true when it held.
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 template <typename Window> Window* OpenWindow(const char* objectName) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->objectName() == QLatin1String(objectName)) {

@@ -524,8 +524,8 @@ private slots:
         QVERIFY2(stopMs <= 150,
                  qPrintable(QStringLiteral("the transfer ended %1 ms after Stop").arg(stopMs) +
                             MachineLoadText()));
-        QVERIFY2(RequestsFrom(exchangesBeforeStop) <= 1,
-                 qPrintable(QString::number(RequestsFrom(exchangesBeforeStop))));
+        QVERIFY2(recorder_->requestsFrom(exchangesBeforeStop) <= 1,
+                 qPrintable(QString::number(recorder_->requestsFrom(exchangesBeforeStop))));
         QVERIFY(shownWhileRunning.startsWith(LookupText(1, "read")));
         QTRY_COMPARE(tab_->Label5->text(), LookupText(1, "Stop"));
         QCOMPARE(cell(1, 21), QString());
@@ -588,20 +588,6 @@ private:
             }
         });
         poll->start(5);
-    }
-
-    // How many parameter requests the drive saw from the given exchange on (one request stands
-    // in the telegram for all the exchanges until its answer).
-    int RequestsFrom(std::size_t from) const {
-        const std::vector<ExchangeRecorder::Exchange> exchanges = recorder_->exchanges();
-        int requests = 0;
-        for (std::size_t i = from; i < exchanges.size(); ++i) {
-            const bool request = (exchanges[i].pke >> 12) != 0;
-            const bool same = i > from && exchanges[i].pke == exchanges[i - 1].pke &&
-                              exchanges[i].ind == exchanges[i - 1].ind;
-            requests += request && !same ? 1 : 0;
-        }
-        return requests;
     }
 
     QString cell(int column, int row) const { return tab_->Reftab_SG->item(row, column)->text(); }

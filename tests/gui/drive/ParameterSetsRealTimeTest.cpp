@@ -27,21 +27,6 @@ constexpr std::uint16_t kStartBit = 0x0010;
 constexpr qint64 kMaxStopMs = 150;
 constexpr qint64 kMaxCloseMs = 1000;
 
-// How many parameter requests the drive saw from the given exchange on (one request stands in the
-// telegram for all the exchanges until its answer).
-int RequestsFrom(const ExchangeRecorder& recorder, std::size_t from) {
-    const std::vector<ExchangeRecorder::Exchange> exchanges = recorder.exchanges();
-    int requests = 0;
-    for (std::size_t i = from; i < exchanges.size(); ++i) {
-        const bool request = (exchanges[i].pke >> 12) != 0;
-        const bool same = i > from && exchanges[i].pke == exchanges[i - 1].pke &&
-                          exchanges[i].ind == exchanges[i - 1].ind &&
-                          exchanges[i].value == exchanges[i - 1].value;
-        requests += request && !same ? 1 : 0;
-    }
-    return requests;
-}
-
 QString ValueText(const TParameterliste_Frm& list, int row) {
     return list.Grid->item(row, TParameterliste_Frm::kValue)->text();
 }
@@ -107,8 +92,8 @@ private slots:
                  qPrintable(QStringLiteral("the operation ended %1 ms after Stop").arg(stopMs) +
                             MachineLoadText()));
         // The request under way when Stop came may still be answered; no other one goes out.
-        QVERIFY2(RequestsFrom(*p_->recorder, exchangesAtStop) <= 1,
-                 qPrintable(QString::number(RequestsFrom(*p_->recorder, exchangesAtStop))));
+        QVERIFY2(p_->recorder->requestsFrom(exchangesAtStop) <= 1,
+                 qPrintable(QString::number(p_->recorder->requestsFrom(exchangesAtStop))));
 
         if (operation == QLatin1String("setup read")) {
             QCOMPARE(main_->StatusBar1->currentMessage(), Texts::text("Stop"));
@@ -219,7 +204,7 @@ private:
         const bool motor = operation.startsWith(QLatin1String("motor"));
         return [this, from, motor] {
             const bool several = motor ? p_->recorder->requestsFor(300, from).size() >= 8
-                                       : RequestsFrom(*p_->recorder, from) >= 4;
+                                       : p_->recorder->requestsFrom(from) >= 4;
             return several && main_->connection().busy();
         };
     }

@@ -218,9 +218,12 @@ private slots:
         QCOMPARE(speed->parentPlot(), window_->Geschwindigkeit_Ch);
         QCOMPARE(current->parentPlot(), window_->Strom_Ch);
         const std::vector<double> times = Keys(position);
-        // One reading takes a bus cycle or two (50 ms each on this line).
+        // One reading takes a bus cycle or two (50 ms each on this line). The first comes after
+        // the exchange that starts the drive (up to two cycles) and one read (up to three): at
+        // most a quarter of a second, and a little more on a loaded machine.
         QVERIFY(times.size() > 8);
-        QVERIFY(times.front() >= 0 && times.front() < 0.2);
+        QVERIFY2(times.front() >= 0 && times.front() < 0.3,
+                 qPrintable(QString::number(times.front())));
         QVERIFY(std::is_sorted(times.begin(), times.end()));
         QVERIFY2(times.back() > 0.3 && times.back() < 3, qPrintable(QString::number(times.back())));
         QVERIFY(std::abs(LastValue(position) - 40) <= 1);
