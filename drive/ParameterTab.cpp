@@ -712,16 +712,23 @@ void ParameterTab::DefProfi_BtnClick() {
         return;
     }
     access_.showStatus(Texts::text("SetupDefaultsWriting"));
-    DriveMemoryCommands::LoadDefaults(access_, DriveMemoryCommands::kSetupDefaults);
+    // The command and its reset run whole off the window's thread: a Stop between them would
+    // leave the command standing on the drive.
+    host_.runOperation([this](BusOperation&) {
+        DriveMemoryCommands::LoadDefaults(access_, DriveMemoryCommands::kSetupDefaults);
+    });
 }
 
 void ParameterTab::ParameterSpeichernClick() {
-    DriveMemoryCommands::SaveResult result;
-    {
-        WaitCursor wait;
-        ParameterSpeichern->setEnabled(false);
-        result = DriveMemoryCommands::SaveToMemory(access_);
-        ParameterSpeichern->setEnabled(true);
+    auto result = DriveMemoryCommands::SaveResult::NotReady;
+    ParameterSpeichern->setEnabled(false);
+    // The handshake polls the drive for up to about 1.6 s; it runs whole off the window's thread,
+    // as a Stop between its writes would leave the save command standing.
+    const bool ran = host_.runOperation(
+        [this, &result](BusOperation&) { result = DriveMemoryCommands::SaveToMemory(access_); });
+    ParameterSpeichern->setEnabled(true);
+    if (!ran) {
+        return;
     }
     switch (result) {
     case DriveMemoryCommands::SaveResult::NotReady:

@@ -161,6 +161,46 @@ private slots:
         }
     }
 
+    // Saving to the drive's memory (a handshake that polls the drive) and loading the factory
+    // setup run whole off the window's thread: the window keeps answering, and the drive gets
+    // each command and its end.
+    void memoryCommandsRunWholeWhileTheWindowAnswers_data() {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<int>("parameter");
+        QTest::addColumn<std::vector<std::int32_t>>("written");
+        QTest::addRow("save") << true << 971 << std::vector<std::int32_t>{0, 1};
+        QTest::addRow("factory setup") << false << 970 << std::vector<std::int32_t>{1, 0};
+    }
+    void memoryCommandsRunWholeWhileTheWindowAnswers() {
+        QFETCH(bool, save);
+        QFETCH(int, parameter);
+        QFETCH(std::vector<std::int32_t>, written);
+        p_->dialogs.answers = {DialogAnswer::Yes};
+        const std::size_t from = p_->recorder->exchangeCount();
+        StallMonitor stalls;
+        stalls.start();
+        QPushButton* button =
+            save ? main_->TabSheet2->ParameterSpeichern : main_->TabSheet2->DefProfi_Btn;
+        button->setEnabled(true);
+        QTimer::singleShot(0, button, &QPushButton::click);
+        QTRY_VERIFY_WITH_TIMEOUT(p_->recorder->writeRequestsFor(parameter, from).size() ==
+                                         written.size() &&
+                                     !main_->connection().busy(),
+                                 5000);
+        QVERIFY2(stalls.maxStallMs() <= StallMonitor::kMaxStallMs,
+                 qPrintable(stalls.failureText()));
+        std::vector<std::int32_t> values;
+        for (const ExchangeRecorder::Exchange& w :
+             p_->recorder->writeRequestsFor(parameter, from)) {
+            values.push_back(w.value);
+        }
+        QCOMPARE(values, written);
+        if (save) {
+            QCOMPARE(main_->StatusBar1->currentMessage(),
+                     QStringLiteral("Daten wurden erfolgreich gespeichert..."));
+        }
+    }
+
 private:
     static void addOperations() {
         QTest::addColumn<QString>("operation");
